@@ -1,0 +1,44 @@
+// Start-up and shutdown order: the MIDI output first (so that its "no instrument" box comes
+// before any window), then the window and its exercise, then the message loop; at the end the
+// window is destroyed and the MIDI output is silenced and closed last.
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/main_window.h"
+#include "common/locale_format.h"
+#include "common/system_clock.h"
+#include "midi/fluidsynth_port.h"
+#include "midi/tmidi.h"
+#include "results/results_file.h"
+
+namespace {
+
+// A plain modal box with one OK button and no icon, shown before any window.
+void showNoDeviceBox(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(battues::window_title),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Qt needs its application object before it can show the no-device box.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("battues");
+    QApplication::setApplicationDisplayName(QString::fromUtf8(battues::window_title));
+    QGuiApplication::setDesktopFileName("battues");
+    QApplication::setWindowIcon(QIcon(":/icon.png"));
+
+    battues::SystemClock clock;
+    battues::FluidSynthPort port;
+    battues::TMidi midi(port, clock, showNoDeviceBox);
+    const battues::SystemLocaleFormat locale;
+    {
+        battues::TForm1 form(midi, clock, locale, battues::defaultResultsFile());
+        form.showCentred();
+        QApplication::exec();
+    }
+    midi.ferme();
+    return 0;
+}

@@ -1,0 +1,202 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+
+// The pictures live in a static library, whose resources must be registered by hand.
+static void registerPictures() { Q_INIT_RESOURCE(assets); }
+
+namespace battues {
+
+namespace layout {
+constexpr int width = 640;
+constexpr int height = 480;
+const QColor window_colour(193, 210, 255);
+const QColor scoreboard_red(255, 0, 0);
+const QColor hidden_blue(0, 0, 255);
+const QColor hidden_background(210, 255, 234);
+const QColor title_background(12, 1, 222);
+constexpr int label_font_px = 11;
+constexpr int window_font_px = 11;
+}  // namespace layout
+
+namespace {
+
+QFont labelFont() {
+    QFont font;
+    font.setFamilies({"Liberation Sans", "Arial", "DejaVu Sans"});
+    font.setPixelSize(layout::label_font_px);
+    font.setBold(true);
+    return font;
+}
+
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({"Comic Neue", "Comic Sans MS", "DejaVu Sans"});
+    font.setPixelSize(layout::window_font_px);
+    return font;
+}
+
+// The quit glyph holds two 18 x 18 pictures: normal on the left, disabled on the right.
+QIcon quitIcon() {
+    const QPixmap both(":/quit.png");
+    const int half = both.width() / 2;
+    QIcon icon;
+    icon.addPixmap(both.copy(0, 0, half, both.height()), QIcon::Normal);
+    icon.addPixmap(both.copy(half, 0, half, both.height()), QIcon::Disabled);
+    return icon;
+}
+
+}  // namespace
+
+TForm1::TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
+               std::filesystem::path results_file) {
+    registerPictures();
+    setWindowTitle(QString::fromUtf8(window_title));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowIcon(QIcon(":/icon.png"));
+    setFont(windowFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, layout::window_colour);
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    exercise_ = std::make_unique<Exercise>(*this, midi, clock, locale, std::move(results_file));
+    presentError_ = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Critical, QString::fromUtf8(window_title), text,
+                        QMessageBox::Ok, this);
+        box.exec();
+    };
+    createControls();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls() {
+    const QFont font = labelFont();
+    // Creation order is stacking order: a later control lies above an earlier one.
+    Label3 = new SurfaceLabel(this, 228, 424, font, layout::scoreboard_red, nullptr);
+    Label4 = new SurfaceLabel(this, 228, 440, font, layout::scoreboard_red, nullptr);
+    Label1 = new SurfaceLabel(this, 484, 456, font, layout::hidden_blue, &layout::hidden_background);
+    Label2 = new SurfaceLabel(this, 568, 384, font, layout::hidden_blue, &layout::hidden_background);
+    Label5 = new SurfaceLabel(this, 228, 456, font, layout::scoreboard_red, nullptr);
+    Label6 = new SurfaceLabel(this, 404, 424, font, layout::scoreboard_red, nullptr);
+    Label7 = new SurfaceLabel(this, 404, 440, font, layout::scoreboard_red, nullptr);
+    Label8 = new SurfaceLabel(this, 404, 456, font, layout::scoreboard_red, nullptr);
+    Label9 = new SurfaceLabel(this, 32, 423, font, Qt::black, nullptr);
+    Bevel3 = new BevelFrame(this, QRect(3, 3, 633, 473), BevelFrame::Style::Lowered);
+    Label11 = new SurfaceLabel(this, 218, 1, font, Qt::white, &layout::title_background);
+    Image1 = new BoardPicture(this, QRect(10, 17, 617, 405), QPixmap(":/board.png"),
+                              [this](int x, int y) { exercise_->FormMouseDown(x, y); });
+    Shape1 = new XorHighlight(this, QRect(114, 100, 100, 80));
+    BitBtn1 = new GlyphButton(this, QRect(111, 436, 38, 36), QIcon(":/question.png"), {32, 32});
+    BitBtn3 = new GlyphButton(this, QRect(64, 436, 38, 36), QIcon(":/stop.png"), {34, 32});
+    BitBtn4 = new GlyphButton(this, QRect(16, 436, 38, 36), QIcon(":/speaker.png"), {32, 32});
+    BitBtn5 = new GlyphButton(this, QRect(608, 448, 25, 25), quitIcon(), {18, 18});
+
+    // Layout captions; the exercise start replaces the placeholders.
+    for (SurfaceLabel* l : {Label3, Label4, Label1, Label2, Label5, Label6, Label7, Label8})
+        l->setCaption(l == Label1 ? "Label1" : l == Label2 ? "Label2" : "");
+    Label9->setCaption("Label9");
+    Label11->setCaption(QString::fromUtf8(window_title));
+    Label1->hide();
+    Label2->hide();
+    Shape1->hide();
+    BitBtn3->hide();
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { exercise_->BitBtn1Click(); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { exercise_->BitBtn3Click(); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { exercise_->BitBtn4Click(); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { exercise_->BitBtn5Click(); });
+    setTabOrder(BitBtn1, BitBtn3);
+    setTabOrder(BitBtn3, BitBtn4);
+    setTabOrder(BitBtn4, BitBtn5);
+}
+
+void TForm1::FormCreate() {
+    setFixedHeight(layout::height);
+    setFixedWidth(layout::width);
+    exercise_->exerciseStart();
+}
+
+void TForm1::showCentred() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    show();
+}
+
+void TForm1::setErrorPresenter(std::function<void(const QString&)> present) {
+    presentError_ = std::move(present);
+}
+
+SurfaceLabel* TForm1::label(Caption which) const {
+    switch (which) {
+        case Caption::Label1: return Label1;
+        case Caption::Label2: return Label2;
+        case Caption::Label3: return Label3;
+        case Caption::Label4: return Label4;
+        case Caption::Label5: return Label5;
+        case Caption::Label6: return Label6;
+        case Caption::Label7: return Label7;
+        case Caption::Label8: return Label8;
+        case Caption::Label9: return Label9;
+    }
+    return Label9;
+}
+
+GlyphButton* TForm1::button(ExerciseButton which) const {
+    switch (which) {
+        case ExerciseButton::BitBtn1: return BitBtn1;
+        case ExerciseButton::BitBtn3: return BitBtn3;
+        case ExerciseButton::BitBtn4: return BitBtn4;
+    }
+    return BitBtn1;
+}
+
+void TForm1::setCaption(Caption which, const std::string& utf8) {
+    label(which)->setCaption(QString::fromStdString(utf8));
+}
+
+void TForm1::setButtonVisible(ExerciseButton which, bool visible) {
+    button(which)->setVisible(visible);
+}
+
+void TForm1::enableButton(ExerciseButton which) { button(which)->setEnabled(true); }
+
+void TForm1::setHighlightVisible(bool visible) { Shape1->setVisible(visible); }
+void TForm1::setHighlightLeft(int left) { Shape1->move(left, Shape1->y()); }
+void TForm1::setHighlightTop(int top) { Shape1->move(Shape1->x(), top); }
+void TForm1::setHighlightHeight(int height) { Shape1->resize(Shape1->width(), height); }
+void TForm1::setHighlightWidth(int width) { Shape1->resize(width, Shape1->height()); }
+int TForm1::boardLeft() const { return Image1->x(); }
+int TForm1::boardTop() const { return Image1->y(); }
+
+void TForm1::processMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TForm1::showError(const std::string& utf8) {
+    if (presentError_) presentError_(QString::fromStdString(utf8));
+}
+
+void TForm1::closeWindow() { close(); }
+
+void TForm1::mousePressEvent(QMouseEvent* event) {
+    // Reached only where no control lies: the margin outside the frame, less the title strip.
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    exercise_->FormMouseDown(at.x(), at.y());
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    exercise_->windowClosing();
+    event->accept();
+}
+
+}  // namespace battues

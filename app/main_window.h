@@ -1,0 +1,81 @@
+#pragma once
+// TForm1: the one window of the program, a fixed 640 x 480 layout of labels, picture buttons
+// and the answer board. It forwards its events to the exercise and implements what the
+// exercise drives on it.
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/window_controls.h"
+#include "exercise/exercise.h"
+#include "exercise/exercise_view.h"
+
+namespace battues {
+
+inline constexpr const char* window_title = "Reconnaissance auditive de battues";
+
+class TForm1 final : public QWidget, public ExerciseView {
+public:
+    // Builds the controls, then runs FormCreate (size, then the exercise start).
+    TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
+           std::filesystem::path results_file);
+    ~TForm1() override;
+
+    // Shows the window centred on its screen.
+    void showCentred();
+
+    Exercise& exercise() { return *exercise_; }
+    // Replaces the error box (tests record the text instead of showing a modal box).
+    void setErrorPresenter(std::function<void(const QString&)> present);
+
+    // The controls under their layout names, for the window tests.
+    GlyphButton* BitBtn1;   // question button: ask a new question
+    GlyphButton* BitBtn3;   // STOP button: give the question up
+    GlyphButton* BitBtn4;   // loudspeaker button: replay the metre
+    SurfaceLabel* Label1;   // hidden: the playing unit in ms
+    SurfaceLabel* Label2;   // hidden, unused beyond being cleared
+    SurfaceLabel* Label3;   // scoreboard: questions
+    SurfaceLabel* Label4;   // scoreboard: right answers
+    SurfaceLabel* Label5;   // scoreboard: wrong presses
+    SurfaceLabel* Label6;   // scoreboard: given up
+    SurfaceLabel* Label7;   // scoreboard: average answer time
+    SurfaceLabel* Label8;   // scoreboard: grade
+    SurfaceLabel* Label9;   // answer label under the board
+    GlyphButton* BitBtn5;   // quit button
+    BevelFrame* Bevel3;     // sunken frame line 3 px inside the window edge
+    SurfaceLabel* Label11;  // title strip along the top edge
+    BoardPicture* Image1;   // the answer board
+    XorHighlight* Shape1;   // inverse-video highlight over a board cell
+
+    // ExerciseView
+    void setCaption(Caption label, const std::string& utf8) override;
+    void setButtonVisible(ExerciseButton button, bool visible) override;
+    void enableButton(ExerciseButton button) override;
+    void setHighlightVisible(bool visible) override;
+    void setHighlightLeft(int left) override;
+    void setHighlightTop(int top) override;
+    void setHighlightHeight(int height) override;
+    void setHighlightWidth(int width) override;
+    int boardLeft() const override;
+    int boardTop() const override;
+    void processMessages() override;
+    void showError(const std::string& utf8) override;
+    void closeWindow() override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void FormCreate();
+    SurfaceLabel* label(Caption which) const;
+    GlyphButton* button(ExerciseButton which) const;
+
+    std::unique_ptr<Exercise> exercise_;
+    std::function<void(const QString&)> presentError_;
+};
+
+}  // namespace battues

@@ -1,0 +1,49 @@
+#include "common/system_clock.h"
+
+#include <ctime>
+#include <thread>
+
+namespace battues {
+
+std::int64_t SystemClock::utcMillisecondsOfDay() {
+    using namespace std::chrono;
+    const auto since_epoch = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
+    constexpr std::int64_t ms_per_day = 86'400'000;
+    return since_epoch.count() % ms_per_day;
+}
+
+LocalDateTime SystemClock::localNow() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    LocalDateTime result;
+    result.year = local.tm_year + 1900;
+    result.month = local.tm_mon + 1;
+    result.day = local.tm_mday;
+    result.hour = local.tm_hour;
+    result.minute = local.tm_min;
+    result.second = local.tm_sec;
+    result.millisecond =
+        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    return result;
+}
+
+void SystemClock::catchUp() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - timeline_ > max_lag) timeline_ = now;
+}
+
+void SystemClock::sleep(int ms) {
+    catchUp();
+    if (ms > 0) timeline_ += std::chrono::milliseconds(ms);
+    std::this_thread::sleep_until(timeline_);
+}
+
+TimelinePoint SystemClock::timelineNow() {
+    catchUp();
+    return timeline_;
+}
+
+}  // namespace battues

@@ -1,0 +1,25 @@
+#pragma once
+#include "common/clock.h"
+
+namespace battues {
+
+// The real clock. Waits sleep until absolute deadlines on a timeline that advances by each
+// requested wait, so the small overshoot of every sleep does not add up; when the thread has
+// fallen behind the timeline (a long message handling, a nested playback, an idle pause) the
+// timeline is re-anchored to the present, so that nothing is ever stamped in the past.
+class SystemClock final : public Clock {
+public:
+    std::int64_t utcMillisecondsOfDay() override;
+    LocalDateTime localNow() override;
+    void sleep(int ms) override;
+    TimelinePoint timelineNow() override;
+
+    // How far the thread may lag behind its timeline before the timeline is moved up to it.
+    static constexpr std::chrono::milliseconds max_lag{15};
+
+private:
+    void catchUp();
+    TimelinePoint timeline_{};
+};
+
+}  // namespace battues

@@ -1,0 +1,77 @@
+#pragma once
+// The exercise: the score record and the operations of the question cycle that the window's
+// controls run. The window forwards its events here and implements ExerciseView.
+
+#include <filesystem>
+
+#include "common/clock.h"
+#include "common/locale_format.h"
+#include "exercise/exercise_view.h"
+#include "exercise/score_record.h"
+#include "midi/tmidi.h"
+#include "rhythm/rhythm_player.h"
+
+namespace battues {
+
+class Exercise {
+public:
+    Exercise(ExerciseView& view, TMidi& midi, Clock& clock, const LocaleFormat& locale,
+             std::filesystem::path results_file);
+
+    // --- scoreboard (scoreboard.cpp) ---
+    // The end of the window's creation: hidden labels emptied, init, Label9 emptied,
+    // highlight hidden, pending messages processed.
+    void exerciseStart();
+    void init();
+    void affiche();
+    void note();
+    void maj();
+
+    // --- answer board (answer_board.cpp) ---
+    // A mouse press on the board picture (picture coordinates) or on the window's margin
+    // (window coordinates): stops the playback, maps the press to a cell, checks the answer.
+    void FormMouseDown(int x, int y);
+    void inversionvideo();
+
+    // --- question cycle (question_cycle.cpp) ---
+    void BitBtn1Click();  // question button: ask and play the next metre
+    void verifie();       // answer check of a board press
+    void BitBtn3Click();  // STOP: give the question up
+    void BitBtn4Click();  // loudspeaker: replay the metre
+    void Audition();      // plays the current metre
+
+    // --- quitting (quit.cpp) ---
+    // Quit button: stops the playback, saves the exercise's line once when a question was
+    // asked, then closes the window; a failed save shows its error and keeps the window open.
+    void BitBtn5Click();
+    // Appends the exercise's line to the results file; throws ResultsFileError.
+    void Sauveresul();
+    // A close that does not come from the quit button: stop the playback, save nothing.
+    void windowClosing();
+
+    ScoreRecord& record() { return record_; }
+    const ScoreRecord& record() const { return record_; }
+    CurrentMetre& metre() { return metre_; }
+    // Whether another question can still be asked (the order has 30 metres).
+    bool questionsRemain() const;
+
+private:
+    std::string separator() const { return locale_.decimalSeparator(); }
+
+    ExerciseView& view_;
+    TMidi& midi_;
+    Clock& clock_;
+    const LocaleFormat& locale_;
+    std::filesystem::path results_file_;
+    RhythmPlayer player_;
+
+    ScoreRecord record_;
+    CurrentMetre metre_;
+    // Set while a right answer is being closed: a press or STOP handled in its message
+    // processing only stops the playback.
+    bool closing_right_answer_ = false;
+    // The exercise's line has been written: a run writes it at most once.
+    bool results_saved_ = false;
+};
+
+}  // namespace battues

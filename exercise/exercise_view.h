@@ -1,0 +1,37 @@
+#pragma once
+// What the exercise drives on the window: captions, buttons, the highlight, the message pump
+// and the error box. The Qt window implements it; core tests use a fake.
+
+#include <string>
+
+namespace battues {
+
+enum class Caption { Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9 };
+enum class ExerciseButton { BitBtn1, BitBtn3, BitBtn4 };  // question, STOP, loudspeaker
+
+class ExerciseView {
+public:
+    virtual ~ExerciseView() = default;
+
+    virtual void setCaption(Caption label, const std::string& utf8) = 0;
+    virtual void setButtonVisible(ExerciseButton button, bool visible) = 0;
+    virtual void enableButton(ExerciseButton button) = 0;
+
+    virtual void setHighlightVisible(bool visible) = 0;
+    virtual void setHighlightLeft(int left) = 0;
+    virtual void setHighlightTop(int top) = 0;
+    virtual void setHighlightHeight(int height) = 0;
+    virtual void setHighlightWidth(int width) = 0;
+    // Position of the board picture Image1 in the window.
+    virtual int boardLeft() const = 0;
+    virtual int boardTop() const = 0;
+
+    // Handles every pending window message, then returns (handlers may run nested inside).
+    virtual void processMessages() = 0;
+    // An error box with an error icon and one OK button; returns when it is dismissed.
+    virtual void showError(const std::string& utf8) = 0;
+    // Asks the main window to close; the program ends once control is back in its loop.
+    virtual void closeWindow() = 0;
+};
+
+}  // namespace battues

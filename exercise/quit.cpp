@@ -1,0 +1,29 @@
+// Quitting: the results line at most once, then the window closes.
+#include "exercise/exercise.h"
+#include "results/results_file.h"
+
+namespace battues {
+
+void Exercise::BitBtn5Click() {
+    // Stop a playback in progress, so the program ends now rather than after the metre.
+    record_.arret = true;
+    if (record_.nbquestions > 0 && !results_saved_) {
+        try {
+            Sauveresul();
+        } catch (const ResultsFileError& error) {
+            view_.showError(error.what());
+            return;
+        }
+        results_saved_ = true;
+    }
+    view_.closeWindow();
+}
+
+void Exercise::Sauveresul() {
+    appendResultsLine(results_file_,
+                      [this] { return exerciseLine(record_, clock_.localNow(), locale_); });
+}
+
+void Exercise::windowClosing() { record_.arret = true; }
+
+}  // namespace battues

@@ -1,0 +1,37 @@
+#pragma once
+// The MIDI output seam: the four operations the program needs of a MIDI output device.
+
+#include <cstdint>
+
+#include "common/clock.h"
+
+namespace battues {
+
+// Opaque handle of an opened output; 0 is the empty handle.
+using MidiHandle = std::uintptr_t;
+
+// Result codes of the port operations.
+inline constexpr int midi_ok = 0;
+inline constexpr int midi_error_invalid_handle = 5;
+inline constexpr int midi_error_no_device = 2;
+
+class MidiPort {
+public:
+    virtual ~MidiPort() = default;
+
+    // Number of MIDI output devices; 0 means that none exists.
+    virtual int countOutputDevices() = 0;
+
+    // Opens the default output; on success writes its handle and returns midi_ok.
+    virtual int open(MidiHandle& handle) = 0;
+
+    // Sends one packed short message (status in bits 0-7, data bytes in bits 8-15 and 16-23),
+    // to sound at `when` on the calling thread's timeline (the present, for a live caller).
+    // An empty or closed handle is rejected and nothing is sent.
+    virtual int send(MidiHandle handle, std::uint32_t message, TimelinePoint when) = 0;
+
+    // Releases the device.
+    virtual int close(MidiHandle handle) = 0;
+};
+
+}  // namespace battues

@@ -1,0 +1,78 @@
+#include "midi/tmidi.h"
+
+#include "common/random_draw.h"
+
+namespace battues {
+
+namespace {
+constexpr const char* bravo_notes = "8687888990";
+constexpr int bravo_note_ms = 50;
+constexpr const char* erreur_notes = "3433323130";
+constexpr int erreur_note_ms = 100;
+constexpr int hasard_note_count = 10;
+constexpr int hasard_draw_size = 24;
+constexpr int hasard_lowest_note = 72;
+constexpr int hasard_note_ms = 50;
+}  // namespace
+
+TMidi::TMidi(MidiPort& port, Clock& clock,
+             std::function<void(const std::string&)> showNoDeviceMessage)
+    : port_(port), clock_(clock), showNoDeviceMessage_(std::move(showNoDeviceMessage)) {
+    sortie = 0;
+    ouverture = ouvre();
+}
+
+std::int32_t TMidi::ouvre() {
+    if (port_.countOutputDevices() == 0) {
+        if (showNoDeviceMessage_) showNoDeviceMessage_(no_device_message);
+        return midi_numbers::no_device_result;
+    }
+    const int result = port_.open(sortie);
+    for (int channel = 1; channel <= midi_numbers::channel_count; ++channel)
+        silence(static_cast<std::uint8_t>(channel));
+    return result;
+}
+
+int TMidi::envoie(std::uint32_t message) {
+    return port_.send(sortie, message, clock_.timelineNow());
+}
+
+void TMidi::silence(std::uint8_t channel) {
+    envoie(packShortMessage(midi_numbers::control_change_status + channel - 1u,
+                            midi_numbers::all_notes_off_controller, 0));
+}
+
+void TMidi::joue(int note, int duree) {
+    const std::uint32_t key = static_cast<std::uint32_t>(note) & 0xFFu;
+    envoie(packShortMessage(midi_numbers::note_on_status, key, midi_numbers::velocity));
+    clock_.sleep(duree);
+    envoie(packShortMessage(midi_numbers::note_off_status, key, 0));
+}
+
+void TMidi::jouesuite(const std::string& text, int duree) {
+    const std::size_t pairs = text.size() / 2;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const int tens = text[2 * i] - '0';
+        const int units = text[2 * i + 1] - '0';
+        joue(tens * 10 + units, duree);
+    }
+}
+
+void TMidi::bravo() { jouesuite(bravo_notes, bravo_note_ms); }
+
+void TMidi::erreur() { jouesuite(erreur_notes, erreur_note_ms); }
+
+void TMidi::hasard() {
+    for (int i = 0; i < hasard_note_count; ++i)
+        joue(clockSeededDraw(clock_, hasard_draw_size) + hasard_lowest_note, hasard_note_ms);
+}
+
+int TMidi::ferme() {
+    for (int channel = 1; channel <= midi_numbers::channel_count; ++channel)
+        silence(static_cast<std::uint8_t>(channel));
+    const int result = port_.close(sortie);
+    sortie = 0;
+    return result;
+}
+
+}  // namespace battues

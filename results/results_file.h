@@ -1,0 +1,49 @@
+#pragma once
+// The results file: one line per exercise, appended at quit, Windows-1252 text with CR LF.
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "common/clock.h"
+#include "common/locale_format.h"
+#include "exercise/score_record.h"
+
+namespace battues {
+
+// A save that failed; what() is the message shown to the user (UTF-8), ending with a period:
+// "Ne peut ouvrir le fichier <path>.", "Ne peut créer le fichier <path>." or
+// "Erreur d'écriture dans le flux.".
+class ResultsFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// $HOME/Solfanterra/Résultats.txt on Linux (the name UTF-8 on disk),
+// C:\Solfanterra\Résultats.txt on Windows.
+std::filesystem::path defaultResultsFile();
+
+// The exercise's line (UTF-8, without line break): date, time, title, the four counters,
+// the average answer time cut to 4 characters and the grade cut to 5.
+std::string exerciseLine(const ScoreRecord& record, const LocalDateTime& when,
+                         const LocaleFormat& locale);
+
+// Writes the whole new content of a file; the seam through which tests make writing fail.
+// Throws ResultsFileError.
+using ContentWriter =
+    std::function<void(const std::filesystem::path& file, const std::string& bytes)>;
+
+// The default writer: a temporary file in the same directory, flushed to disk, renamed over
+// the old file; on any failure the old file is left as it was and no temporary file remains.
+void writeFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+
+// The save: creates the directory (one level) when missing, creates the file with the header
+// "Résultat des tests" when missing, loads its lines (CR LF, lone CR, lone LF), appends the
+// line made by `makeLine` (UTF-8, called after loading), writes every line back with CR LF.
+// Earlier lines come back byte for byte. Throws ResultsFileError.
+void appendResultsLine(const std::filesystem::path& file,
+                       const std::function<std::string()>& makeLine,
+                       const ContentWriter& writer = writeFileAtomically);
+
+}  // namespace battues

@@ -1,0 +1,50 @@
+#pragma once
+// A MIDI port that records every accepted message with its virtual time.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "midi/midi_port.h"
+
+namespace battues::testing {
+
+struct RecordedMessage {
+    std::int64_t at_ms;
+    std::uint32_t message;
+    int status() const { return static_cast<int>(message & 0xFF); }
+    int data1() const { return static_cast<int>((message >> 8) & 0xFF); }
+    int data2() const { return static_cast<int>((message >> 16) & 0xFF); }
+    bool isNoteOn() const { return status() == 0x90; }
+    bool isNoteOff() const { return status() == 0x80; }
+};
+
+class RecordingPort final : public MidiPort {
+public:
+    explicit RecordingPort(int devices = 1, int open_result = midi_ok)
+        : devices_(devices), open_result_(open_result) {}
+
+    int countOutputDevices() override { return devices_; }
+    int open(MidiHandle& handle) override;
+    int send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override;
+    int close(MidiHandle handle) override;
+
+    std::vector<RecordedMessage> messages;
+    int opens = 0;
+    int closes = 0;
+    int rejected_sends = 0;
+
+    // Note numbers of the note-on messages, in order.
+    std::vector<int> noteOns() const;
+    // Times of the note-on messages, in order.
+    std::vector<std::int64_t> noteOnTimes() const;
+    void clear() { messages.clear(); }
+
+private:
+    static constexpr MidiHandle opened_handle = 42;
+    int devices_;
+    int open_result_;
+    bool is_open_ = false;
+};
+
+}  // namespace battues::testing
