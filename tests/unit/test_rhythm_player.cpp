@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "rhythm/rhythm_player.h"
+#include "tests/support/recording_port.h"
+#include "tests/support/virtual_clock.h"
+
+namespace battues {
+namespace {
+
+using testing::RecordingPort;
+using testing::VirtualClock;
+
+struct Player {
+    VirtualClock clock;
+    RecordingPort port;
+    TMidi midi{port, clock, nullptr};
+    std::vector<std::string> units_shown;
+    int pumps = 0;
+    std::function<void(int pump)> on_pump;  // what happens during the n-th message handling
+    ScoreRecord record;
+    RhythmPlayer player{midi, clock,
+                        [this](const std::string& text) {
+                            units_shown.push_back(text);
+                            shown_before_first_note = port.noteOns().empty();
+                        },
+                        [this] {
+                            ++pumps;
+                            if (on_pump) on_pump(pumps);
+                        }};
+    bool shown_before_first_note = false;
+
+    Player() { port.clear(); }
+    void play(const std::string& motif, double unite) {
+        const CurrentMetre metre{motif, unite};
+        player.Audition(metre, record);
+    }
+    std::vector<std::int64_t> gaps() const {
+        const auto times = port.noteOnTimes();
+        std::vector<std::int64_t> result;
+        for (std::size_t i = 1; i < times.size(); ++i) result.push_back(times[i] - times[i - 1]);
+        return result;
+    }
+};
+
+TEST(RhythmPlayer, MetreOneAt449PlaysEightAccentsEvenlySpaced) {
+    Player p;
+    p.play("11", 500.0);
+    EXPECT_EQ(p.units_shown, std::vector<std::string>{"449"});
+    EXPECT_TRUE(p.shown_before_first_note);
+    EXPECT_EQ(p.port.noteOns(), std::vector<int>(8, 84));
+    EXPECT_EQ(p.gaps(), std::vector<std::int64_t>(7, 449));
+    // Every click sounds 40 ms.
+    for (std::size_t i = 0; i + 1 < p.port.messages.size(); i += 2)
+        EXPECT_EQ(p.port.messages[i + 1].at_ms - p.port.messages[i].at_ms, 40);
+}
+
+TEST(RhythmPlayer, GroupsAreAccentedAndCyclesJoinWithoutGap) {
+    Player p;
+    p.play("2131", 60000.0 / 69);  // metre 16 at mark 69: u = 781
+    const std::vector<int> cycle = {84, 60, 72, 60, 60};
+    std::vector<int> expected;
+    for (int i = 0; i < 7; ++i) expected.insert(expected.end(), cycle.begin(), cycle.end());
+    expected.push_back(84);
+    EXPECT_EQ(p.port.noteOns(), expected);
+    EXPECT_EQ(p.gaps(), std::vector<std::int64_t>(35, 781));
+}
+
+TEST(RhythmPlayer, UnitsPerNoteSetTheIntervals) {
+    Player p;
+    p.play("1312", 500.0 * 0.3333333333333333);  // metre 3 at mark 120: u = 150
+    const auto notes = p.port.noteOns();
+    ASSERT_EQ(notes.size(), 15u);
+    EXPECT_EQ((std::vector<int>{notes[0], notes[1], notes[2]}), (std::vector<int>{84, 72, 84}));
+    const auto gaps = p.gaps();
+    EXPECT_EQ(gaps[0], 450);
+    EXPECT_EQ(gaps[1], 300);
+    EXPECT_EQ(gaps.back(), 300);  // the closing note falls where an eighth cycle would start
+}
+
+TEST(RhythmPlayer, PlayingUnitRoundsToNearestTiesToEven) {
+    const std::pair<double, int> cases[] = {
+        {1000.0, 898},  {1500.0, 1346}, {500.0, 449},   {60000.0 / 208, 259},
+        {69.625, 62},   {208.875, 188}, {60000.0 / 58 * 0.3333333333333333, 310}};
+    for (const auto& [unite, unit] : cases) EXPECT_EQ(playingUnit(unite), unit) << unite;
+}
+
+TEST(RhythmPlayer, StopDuringTheFirstMessagesLeavesThatNoteAlone) {
+    Player p;
+    p.on_pump = [&](int) { p.record.arret = true; };
+    p.play("1312", 150 * 1.114);
+    EXPECT_EQ(p.port.noteOns(), std::vector<int>{84});
+    EXPECT_EQ(p.port.messages.size(), 2u);  // its note-off, nothing more
+    EXPECT_EQ(p.clock.now(), 40);           // no wait after it
+}
+
+TEST(RhythmPlayer, StopRaisedBeforeTheCallHasNoEffect) {
+    Player p;
+    p.record.arret = true;
+    p.play("11", 500.0);
+    EXPECT_EQ(p.port.noteOns().size(), 8u);
+    EXPECT_FALSE(p.record.arret);
+}
+
+TEST(RhythmPlayer, PatternsTheCatalogueNeverGives) {
+    struct Case {
+        const char* motif;
+        std::vector<int> notes;
+    };
+    const Case cases[] = {
+        {"131", {84, 84, 84, 84, 84, 84, 84, 84}},  // odd length: the last digit is left out
+        {"", {84}},                                 // no complete pair: the closing note only
+        {"7", {84}},
+        {"0312", {72, 72, 72, 72, 72, 72, 72, 84}},  // a group of 0 notes plays nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.motif);
+        Player p;
+        p.play(c.motif, 500.0);
+        EXPECT_EQ(p.port.noteOns(), c.notes);
+    }
+    Player zero_units;
+    zero_units.play("10", 500.0);  // a wait of 0 x u - 40 is no wait, not a negative one
+    EXPECT_EQ(zero_units.gaps(), std::vector<std::int64_t>(7, 40));
+}
+
+TEST(RhythmPlayer, NestedReplayThatCompletesIsFollowedByTheRestOfTheFirst) {
+    Player p;
+    const CurrentMetre metre{"11", 500.0};
+    p.on_pump = [&](int pump) {
+        if (pump == 1) p.player.Audition(metre, p.record);  // loudspeaker during the first note
+    };
+    p.player.Audition(metre, p.record);
+    // Nested: 8 notes; then the outer one's remaining 7: the closing note twice in all.
+    EXPECT_EQ(p.port.noteOns().size(), 16u);
+}
+
+TEST(RhythmPlayer, NestedNewQuestionEndsTheEarlierPlayback) {
+    Player p;
+    p.record.nbquestions = 1;
+    const CurrentMetre first{"11", 500.0};
+    const CurrentMetre second{"2131", 500.0};
+    p.on_pump = [&](int pump) {
+        if (pump == 2) {  // the question button pressed during a replay of question 1
+            ++p.record.nbquestions;
+            p.player.Audition(second, p.record);
+        }
+    };
+    p.player.Audition(first, p.record);
+    // Two notes of the first metre, then the new metre to its end, then nothing of the first.
+    std::vector<int> expected = {84, 84};
+    for (int i = 0; i < 7; ++i) expected.insert(expected.end(), {84, 60, 72, 60, 60});
+    expected.push_back(84);
+    EXPECT_EQ(p.port.noteOns(), expected);
+}
+
+TEST(RhythmPlayer, StopInsideANestedPlaybackEndsEveryLevel) {
+    Player p;
+    const CurrentMetre metre{"11", 500.0};
+    p.on_pump = [&](int pump) {
+        if (pump == 1) p.player.Audition(metre, p.record);
+        if (pump == 3) p.record.arret = true;
+    };
+    p.player.Audition(metre, p.record);
+    EXPECT_EQ(p.port.noteOns().size(), 3u);
+}
+
+}  // namespace
+}  // namespace battues
