@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Finds the clicks in a recording and names their pitch.
+
+Usage: analyse_clicks.py recording.wav [start_s end_s]
+Prints one line per click: its onset in seconds and the MIDI note nearest to its pitch.
+A click is a rise of the short-time energy well above the energy just before it.
+"""
+import math
+import struct
+import sys
+import wave
+
+WINDOW_S = 0.005        # energy window
+FLOOR = 0.01            # absolute amplitude floor of a click (-40 dBFS)
+RISE = 6.0              # energy rise over the preceding 30 ms that marks an onset
+REFRACTORY_S = 0.150    # no two clicks closer than this (the closest are 300 ms apart)
+PITCH_SPAN_S = 0.035    # the part of a click analysed for its pitch
+
+
+def read_mono(path):
+    with wave.open(path, "rb") as w:
+        rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
+        raw = w.readframes(w.getnframes())
+    assert width == 2, "16-bit recordings only"
+    count = len(raw) // (2 * channels)
+    values = struct.unpack("<%dh" % (count * channels), raw[: count * channels * 2])
+    mono = [sum(values[i * channels:(i + 1) * channels]) / (channels * 32768.0) for i in range(count)]
+    return rate, mono
+
+
+def onsets(rate, samples):
+    window = max(1, int(rate * WINDOW_S))
+    energies = []
+    for start in range(0, len(samples) - window, window):
+        chunk = samples[start:start + window]
+        energies.append(math.sqrt(sum(v * v for v in chunk) / window))
+    found, last = [], -1e9
+    history = int(0.030 / WINDOW_S)
+    for i, e in enumerate(energies):
+        before = energies[max(0, i - history):i] or [0.0]
+        if e > FLOOR and e > RISE * (max(before) + 1e-6) and (i * WINDOW_S - last) > REFRACTORY_S:
+            # Refine to the first sample above half the window's peak.
+            start = i * window
+            peak = max(abs(v) for v in samples[start:start + window])
+            offset = next(k for k in range(window) if abs(samples[start + k]) >= peak / 2)
+            found.append(start + offset)
+            last = i * WINDOW_S
+    return found
+
+
+def pitch(rate, samples, onset):
+    span = samples[onset + int(0.005 * rate): onset + int((0.005 + PITCH_SPAN_S) * rate)]
+    lo, hi = int(rate / 1400), int(rate / 200)
+    def corr(lag):
+        a, b = span[:-lag], span[lag:]
+        num = sum(x * y for x, y in zip(a, b))
+        den = math.sqrt(sum(x * x for x in a) * sum(y * y for y in b)) or 1.0
+        return num / den
+    scores = {lag: corr(lag) for lag in range(lo, hi)}
+    best = max(scores, key=scores.get)
+    while best // 2 >= lo and scores.get(best // 2, corr(best // 2)) > 0.9 * scores[best]:
+        best //= 2
+    return rate / best
+
+
+def midi_note(frequency):
+    return round(69 + 12 * math.log2(frequency / 440.0))
+
+
+def main():
+    rate, samples = read_mono(sys.argv[1])
+    start = float(sys.argv[2]) if len(sys.argv) > 2 else 0.0
+    end = float(sys.argv[3]) if len(sys.argv) > 3 else len(samples) / rate
+    for onset in onsets(rate, samples):
+        t = onset / rate
+        if start <= t <= end:
+            print("%.4f %d" % (t, midi_note(pitch(rate, samples, onset))))
+
+
+if __name__ == "__main__":
+    main()

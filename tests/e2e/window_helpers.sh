@@ -1,0 +1,70 @@
+# Helpers for end-to-end tests of the real program under Xvfb: start it, find its window,
+# press at window coordinates, take screenshots, wait for its end. Source after test_env.sh.
+
+BATTUES_TITLE="Reconnaissance auditive de battues"
+APP_PID=""
+APP_STATUS=""
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "-- $*"; }
+
+# Starts the program with HOME in the private directory; its stderr goes to $ENV_DIR/app.log.
+app_start() {
+  mkdir -p "$ENV_DIR/home"
+  HOME=$ENV_DIR/home "$BATTUES_BUILD_DIR/battues" >"$ENV_DIR/app.out" 2>"$ENV_DIR/app.log" &
+  APP_PID=$!
+  env_track_pid "$APP_PID"
+}
+
+# Prints the id of the program's visible window of the given size ("640x480"), waiting for it.
+app_window_of_size() {
+  local size=$1 tries=200 id
+  while ((tries-- > 0)); do
+    for id in $(xdotool search --onlyvisible --name "^$BATTUES_TITLE\$" 2>/dev/null); do
+      if [[ $(window_size "$id") == "$size" ]]; then echo "$id"; return 0; fi
+    done
+    kill -0 "$APP_PID" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# The visible windows of the program, as "id size" lines.
+app_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "^$BATTUES_TITLE\$" 2>/dev/null); do
+    echo "$id $(window_size "$id")"
+  done
+}
+
+window_size() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
+window_origin() { xwininfo -id "$1" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print x, y}'; }
+
+# Presses the left button at window coordinates (x, y) of window $1.
+press_at() {
+  local id=$1 x=$2 y=$3 ox oy
+  read -r ox oy < <(window_origin "$id")
+  xdotool mousemove --sync $((ox + x)) $((oy + y)) click 1
+}
+
+# Saves a screenshot of the whole screen.
+screenshot() { import -window root "$1"; }
+
+# Prints the colour of pixel (x, y) of an image as "r,g,b".
+pixel_of() {
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | awk 'NR==2{gsub(/[()]/,"",$2); split($2,c,","); print c[1] "," c[2] "," c[3]}'
+}
+
+# Waits up to $1 seconds for the program to end; sets APP_STATUS to its exit code.
+app_wait_end() {
+  local tenths=$(($1 * 10))
+  while ((tenths-- > 0)); do
+    if ! kill -0 "$APP_PID" 2>/dev/null; then
+      wait "$APP_PID"
+      APP_STATUS=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
