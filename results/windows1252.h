@@ -1,0 +1,14 @@
+#pragma once
+// Text conversion for the results file, whose content is Windows-1252 on every system.
+
+#include <string>
+#include <string_view>
+
+namespace battues {
+
+// The UTF-8 text in Windows-1252 bytes; a character Windows-1252 cannot hold, or a byte that
+// is not valid UTF-8, becomes "?". Throws std::system_error when the C library has no
+// Windows-1252 converter.
+std::string utf8ToWindows1252(std::string_view utf8);
+
+}  // namespace battues
