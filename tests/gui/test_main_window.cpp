@@ -116,7 +116,7 @@ void MainWindowTest::pressesOnLabelsFramesAndTheShapeDoNothing() {
     };
     for (const QPoint& at : places) {
         untouched();
-        QTest::mouseClick(&f.form, Qt::LeftButton, {}, at);
+        QTest::mouseClick(f.form.windowHandle(), Qt::LeftButton, {}, at);
         QCOMPARE(f.record().clic, -99);
         QVERIFY(!f.record().arret);
     }
@@ -124,18 +124,19 @@ void MainWindowTest::pressesOnLabelsFramesAndTheShapeDoNothing() {
     f.record().battue = 8;
     f.form.exercise().inversionvideo();
     untouched();
-    QTest::mouseClick(f.form.Shape1, Qt::LeftButton, {}, QPoint(50, 40));
+    QTest::mouseClick(f.form.windowHandle(), Qt::LeftButton, {}, f.form.Shape1->geometry().center());
     QCOMPARE(f.record().clic, -99);
     QVERIFY(!f.record().arret);
 }
 
 void MainWindowTest::marginAndBoardPressesReachTheBoardHandler() {
     WindowFixture f;
-    const std::pair<QPoint, int> window_presses[] = {{{638, 478}, 37}, {{50, 0}, 1}, {{1, 100}, 1},
-                                                     {{637, 90}, 7}};
+    const std::pair<QPoint, int> window_presses[] = {{{638, 478}, 37}, {{50, 0}, 1}, {{1, 100}, 7},
+                                                     {{637, 90}, 13}};
     for (const auto& [at, cell] : window_presses) {
         f.record().clic = -99;
-        QTest::mouseClick(&f.form, Qt::LeftButton, {}, at);
+        // Through the window, so the press goes to whatever lies under it.
+        QTest::mouseClick(f.form.windowHandle(), Qt::LeftButton, {}, at);
         QCOMPARE(f.record().clic, cell);
         QVERIFY(f.record().arret);
     }
@@ -144,7 +145,7 @@ void MainWindowTest::marginAndBoardPressesReachTheBoardHandler() {
         {{514, 0}, 5},   {{515, 0}, 6},  {{616, 404}, 30}};
     for (const auto& [at, cell] : picture_presses) {
         f.record().clic = -99;
-        QTest::mouseClick(f.form.Image1, Qt::LeftButton, {}, at);
+        QTest::mouseClick(f.form.windowHandle(), Qt::LeftButton, {}, at + f.form.Image1->pos());
         QCOMPARE(f.record().clic, cell);
     }
     // Right and middle buttons count alike; each press of a double click counts.
