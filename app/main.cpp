@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("battues");
     QApplication::setApplicationDisplayName(QString::fromUtf8(battues::window_title));
-    QGuiApplication::setDesktopFileName("battues");
+    QGuiApplication::setDesktopFileName("io.github.battues.battues");
     QApplication::setWindowIcon(QIcon(":/icon.png"));
 
     battues::SystemClock clock;

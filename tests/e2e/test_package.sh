@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Installs the program as a desktop program and builds its Debian package, then checks what a
+# desktop and a school technician get: the menu entry, the icons and the metadata validate,
+# the package declares the runtime it needs, its binary links, and lintian finds no error.
+set -euo pipefail
+
+build=${BATTUES_BUILD_DIR:?set BATTUES_BUILD_DIR to the build directory}
+source_dir=${BATTUES_SOURCE_DIR:?set BATTUES_SOURCE_DIR to the source directory}
+
+app_id=io.github.battues.battues
+icon_sizes=(16 22 24 32 48 64 128 256)
+soundfont_alternatives="timgm6mb-soundfont | fluid-soundfont-gm"
+# Loaded at run time without being linked: the X11 platform plugin and the window's fonts.
+runtime_packages=(qt6-qpa-plugins fonts-liberation fonts-comic-neue)
+# Linked libraries that dpkg-shlibdeps must have found.
+linked_packages=(libqt6widgets6 libfluidsynth3)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/battues-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+# expect_file <path> <what it is>
+expect_file() {
+    [[ -f $1 ]] || fail "$2 missing: $1"
+}
+# expect_png_size <file> <n>: a PNG of n x n pixels, so that no size is a stretched copy.
+expect_png_size() {
+    local description
+    description=$(file -b "$1")
+    [[ $description == "PNG image data, $2 x $2,"* ]] || fail "$1 is not a $2 x $2 PNG: $description"
+}
+
+echo "== cmake --install into a temporary prefix"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+[[ -x $prefix/bin/battues ]] || fail "the executable is not installed as bin/battues"
+desktop_file=$prefix/share/applications/$app_id.desktop
+metainfo_file=$prefix/share/metainfo/$app_id.metainfo.xml
+expect_file "$desktop_file" "desktop entry"
+expect_file "$metainfo_file" "AppStream metadata"
+expect_file "$prefix/share/man/man1/battues.1.gz" "manual page"
+expect_file "$prefix/share/doc/battues/copyright" "copyright file"
+for size in "${icon_sizes[@]}"; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/battues.png
+    expect_file "$icon" "${size} px icon"
+    [[ -f $icon ]] && expect_png_size "$icon" "$size"
+done
+
+echo "== the desktop entry and the metadata"
+desktop-file-validate "$desktop_file" || fail "desktop-file-validate rejects $desktop_file"
+appstreamcli validate --no-net "$metainfo_file" || fail "appstreamcli rejects $metainfo_file"
+# Desktops find the icon and the window by these names.
+for line in "Name=Reconnaissance auditive de battues" "Exec=battues" "Icon=battues" \
+            "Categories=Education;Music;" "Terminal=false"; do
+    grep -qxF "$line" "$desktop_file" || fail "the desktop entry lacks '$line'"
+done
+grep -q "^Comment=" "$desktop_file" || fail "the desktop entry has no Comment"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo_file" ||
+    fail "the metadata does not launch $app_id.desktop"
+# On Wayland the window is matched to its menu entry by this name.
+grep -qF "setDesktopFileName(\"$app_id\")" "$source_dir/app/main.cpp" ||
+    fail "app/main.cpp does not call setDesktopFileName(\"$app_id\")"
+
+echo "== cpack -G DEB"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    fail "cpack -G DEB failed"
+    exit 1
+}
+shopt -s nullglob
+debs=("$work"/cpack/battues_*.deb)
+shopt -u nullglob
+if ((${#debs[@]} != 1)); then
+    fail "expected one battues_*.deb, found ${#debs[@]}"
+    exit 1
+fi
+deb=${debs[0]}
+echo "built $(basename "$deb")"
+
+info=$(dpkg-deb --info "$deb")
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == battues ]] || fail "Package is '$(field Package)'"
+[[ $(field Section) == education ]] || fail "Section is '$(field Section)'"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+    fail "Maintainer is not 'Name <address>': '$(field Maintainer)'"
+[[ -n $(field Description | sed -n 2p) ]] || fail "the description has no long part"
+depends=$(field Depends)
+echo "Depends: $depends"
+# Each relation stands alone between commas, so "a | b" must be a whole item.
+IFS=',' read -ra relations <<<"$depends"
+relations=("${relations[@]# }")
+has_relation() {
+    local relation
+    for relation in "${relations[@]}"; do [[ $relation == "$1" ]] && return 0; done
+    return 1
+}
+has_relation "$soundfont_alternatives" || fail "Depends lacks '$soundfont_alternatives'"
+for package in "${runtime_packages[@]}"; do
+    has_relation "$package" || fail "Depends lacks $package"
+done
+for package in "${linked_packages[@]}"; do
+    [[ $depends =~ (^|, )$package\ \( ]] || fail "Depends lacks the versioned $package of dpkg-shlibdeps"
+done
+grep -q "md5sums" <<<"$info" || fail "the package has no md5sums"
+
+contents=$(dpkg-deb --contents "$deb")
+# contains_entry <permissions> <path>: the path, owned by root, with these permissions.
+contains_entry() {
+    grep -qE "^$1 root/root +[0-9]+ [0-9-]+ [0-9:]+ \./$2\$" <<<"$contents" ||
+        fail "the package lacks ./$2 as $1 root/root"
+}
+contains_entry '-rwxr-xr-x' usr/bin/battues
+contains_entry '-rw-r--r--' "usr/share/applications/$app_id.desktop"
+contains_entry '-rw-r--r--' "usr/share/metainfo/$app_id.metainfo.xml"
+contains_entry '-rw-r--r--' usr/share/doc/battues/copyright
+contains_entry '-rw-r--r--' usr/share/man/man1/battues.1.gz
+for size in "${icon_sizes[@]}"; do
+    contains_entry '-rw-r--r--' "usr/share/icons/hicolor/${size}x${size}/apps/battues.png"
+done
+if grep -E '^d' <<<"$contents" | grep -vqE '^drwxr-xr-x root/root'; then
+    fail "a directory is not drwxr-xr-x root/root"
+fi
+
+echo "== the unpacked package"
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+binary=$root/usr/bin/battues
+if [[ -x $binary ]]; then
+    file -b "$binary" | grep -q ", stripped" || fail "the packaged binary is not stripped"
+    ldd_output=$(ldd "$binary") || fail "ldd fails on the packaged binary"
+    if grep -q "not found" <<<"$ldd_output"; then
+        fail "the packaged binary lacks libraries: $(grep "not found" <<<"$ldd_output")"
+    fi
+else
+    fail "the package has no executable usr/bin/battues"
+fi
+desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||
+    fail "the packaged desktop entry does not validate"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the packaged metadata does not validate"
+
+echo "== lintian"
+# Exit status 1 means tags at the --fail-on level; anything else above 0 means lintian broke.
+lintian_status=0
+lintian_output=$(lintian --fail-on error --display-info "$deb" 2>&1) || lintian_status=$?
+echo "$lintian_output"
+if grep -q "^E: " <<<"$lintian_output" || ((lintian_status == 1)); then
+    fail "lintian reports errors"
+elif ((lintian_status != 0)); then
+    fail "lintian could not check the package (exit status $lintian_status)"
+fi
+
+if ((failures)); then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "package checks passed"
