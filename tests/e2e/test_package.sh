@@ -9,7 +9,7 @@ source_dir=${BATTUES_SOURCE_DIR:?set BATTUES_SOURCE_DIR to the source directory}
 
 app_id=io.github.battues.battues
 icon_sizes=(16 22 24 32 48 64 128 256)
-soundfont_alternatives="timgm6mb-soundfont | fluid-soundfont-gm"
+soundfont_alternatives="timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont-small"
 # Loaded at run time without being linked: the X11 platform plugin and the window's fonts.
 runtime_packages=(qt6-qpa-plugins fonts-liberation fonts-comic-neue)
 # Linked libraries that dpkg-shlibdeps must have found.

@@ -1,0 +1,34 @@
+#pragma once
+// Keeps FluidSynth's console messages out of the user's terminal: while an object of this class
+// lives, every level of FluidSynth's log is collected in memory, to be shown only when the
+// sound could not be set up.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace battues {
+
+class FluidSynthLog {
+public:
+    // Routes every FluidSynth log level to this object.
+    FluidSynthLog();
+    // Stops the routing (later messages are dropped, never printed).
+    ~FluidSynthLog();
+    FluidSynthLog(const FluidSynthLog&) = delete;
+    FluidSynthLog& operator=(const FluidSynthLog&) = delete;
+
+    // The messages collected so far, oldest first, each as "level: text".
+    std::vector<std::string> messages() const;
+
+    // Most messages kept; older ones are dropped so a long session cannot grow without bound.
+    static constexpr std::size_t max_messages = 200;
+
+private:
+    static void collect(int level, const char* message, void* data);
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+}  // namespace battues
