@@ -8,7 +8,7 @@ namespace battues {
 
 namespace {
 
-// Reverb and chorus would smear the clicks' onsets; the spec'd sound is the bare instrument.
+// Reverb and chorus would smear the clicks' onsets: the clicks are the bare instrument.
 constexpr int reverb_active = 0;
 constexpr int chorus_active = 0;
 // FluidSynth's 0.2 leaves the clicks faint; at this gain the loudest note of the program (84 at
