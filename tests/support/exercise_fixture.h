@@ -14,7 +14,8 @@ namespace battues::testing {
 struct ExerciseFixture {
     // The clock starts at 10:00:00.000 local time; each reading moves it on 1 ms, so the
     // order build ends.
-    ExerciseFixture() : clock(36'000'000, 1) {
+    explicit ExerciseFixture(std::filesystem::path results = "/nonexistent/results.txt")
+        : clock(36'000'000, 1), exercise(view, midi, clock, locale, std::move(results)) {
         exercise.exerciseStart();
         port.clear();
     }
@@ -41,7 +42,7 @@ struct ExerciseFixture {
     TMidi midi{port, clock, nullptr};
     FakeView view;
     FrenchLocaleFormat locale;
-    Exercise exercise{view, midi, clock, locale, std::filesystem::path("/nonexistent/results.txt")};
+    Exercise exercise;
 };
 
 }  // namespace battues::testing

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/exercise_fixture.h"
+
+namespace battues {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ExerciseFixture;
+
+struct TempDir {
+    TempDir() {
+        char name[] = "/tmp/battues-quit-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+std::string contentOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+int linesIn(const std::string& bytes) {
+    int lines = 0;
+    for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    return lines;
+}
+
+TEST(Quit, WithoutAQuestionClosesAndWritesNothing) {
+    TempDir dir;
+    ExerciseFixture f(dir.path / "Solfanterra" / "Résultats.txt");
+    f.exercise.BitBtn5Click();
+    EXPECT_EQ(f.view.close_requests, 1);
+    EXPECT_FALSE(fs::exists(dir.path / "Solfanterra"));
+}
+
+TEST(Quit, AfterAQuestionWritesTheLineOnceThenCloses) {
+    TempDir dir;
+    const fs::path file = dir.path / "Solfanterra" / "Résultats.txt";
+    ExerciseFixture f(file);
+    f.stopAt(f.clock.now() + 500);
+    f.exercise.BitBtn1Click();
+    f.exercise.BitBtn5Click();
+    EXPECT_EQ(f.view.close_requests, 1);
+    const std::string saved = contentOf(file);
+    EXPECT_EQ(linesIn(saved), 2);
+    EXPECT_EQ(saved.rfind("R\xE9sultat des tests\r\n", 0), 0u);
+    EXPECT_NE(saved.find(", Questions: 1, Justes: 0, Fausses: 0, Abandons: 1, "), std::string::npos);
+    // A second press while the program is ending adds no second line.
+    f.exercise.BitBtn5Click();
+    EXPECT_EQ(contentOf(file), saved);
+    EXPECT_EQ(f.view.close_requests, 2);
+}
+
+TEST(Quit, AFailedSaveShowsTheErrorKeepsTheWindowAndTriesAgain) {
+    TempDir dir;
+    const fs::path file = dir.path / "Solfanterra" / "Résultats.txt";
+    fs::create_directories(file);  // a folder stands where the file should be
+    ExerciseFixture f(file);
+    f.stopAt(f.clock.now() + 500);
+    f.exercise.BitBtn1Click();
+    const ScoreRecord before = f.exercise.record();
+    f.exercise.BitBtn5Click();
+    ASSERT_EQ(f.view.errors.size(), 1u);
+    EXPECT_EQ(f.view.errors[0], "Ne peut ouvrir le fichier " + file.string() + ".");
+    EXPECT_EQ(f.view.close_requests, 0);
+    EXPECT_EQ(f.exercise.record().nbquestions, before.nbquestions);
+    EXPECT_EQ(f.exercise.record().nbabandons, before.nbabandons);
+    f.exercise.BitBtn5Click();
+    EXPECT_EQ(f.view.errors.size(), 2u);
+    EXPECT_EQ(f.view.close_requests, 0);
+    fs::remove(file);
+    f.exercise.BitBtn5Click();
+    EXPECT_EQ(f.view.close_requests, 1);
+    EXPECT_EQ(linesIn(contentOf(file)), 2);
+}
+
+TEST(Quit, QuittingDuringAPlaybackStopsIt) {
+    TempDir dir;
+    ExerciseFixture f(dir.path / "Résultats.txt");
+    f.nextQuestionIs(30);
+    f.clock.at(f.clock.now() + 2000, [&f] { f.view.queue([&f] { f.exercise.BitBtn5Click(); }); });
+    f.exercise.BitBtn1Click();
+    // Metre 30 plays 85 notes when left alone; the quit press ends it after the current one.
+    EXPECT_LT(f.port.noteOns().size(), 12u);
+    EXPECT_EQ(f.view.close_requests, 1);
+    EXPECT_TRUE(fs::exists(dir.path / "Résultats.txt"));
+}
+
+}  // namespace
+}  // namespace battues
