@@ -40,6 +40,7 @@ private slots:
     void quickSecondPressWhileBravoSoundsCountsOnce();
     void highlightInvertsExactlyTheCellUnderIt();
     void thirtyQuestionsThenNoMore();
+    void closeRequestFromTheSystemSavesNothing();
 };
 
 void MainWindowTest::opensBorderlessCentredWithTheStartLayout() {
@@ -271,6 +272,20 @@ void MainWindowTest::thirtyQuestionsThenNoMore() {
     QVERIFY(!f.form.BitBtn1->isVisible());
     QVERIFY(f.form.BitBtn4->isVisible());
     QCOMPARE(f.form.Label3->text(), QString("Questions: 30"));
+}
+
+void MainWindowTest::closeRequestFromTheSystemSavesNothing() {
+    QTemporaryDir home;
+    const std::filesystem::path file = std::filesystem::path(home.path().toStdString()) / "r.txt";
+    WindowFixture f(file);
+    f.clickAt(f.clock.now() + 10, f.form.BitBtn3);
+    QTest::mouseClick(f.form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(f.record().nbquestions, 1);
+    f.record().arret = false;
+    QVERIFY(f.form.close());
+    QVERIFY(!f.form.isVisible());
+    QVERIFY(f.record().arret);  // a playback in progress would stop
+    QVERIFY(!std::filesystem::exists(file));
 }
 
 QTEST_MAIN(MainWindowTest)
