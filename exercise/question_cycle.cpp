@@ -67,7 +67,11 @@ void Exercise::BitBtn3Click() {
     affiche();
     note();
     view_.setButtonVisible(ExerciseButton::BitBtn3, false);
+    const std::int32_t question = record_.nbquestions;
     inversionvideo();
+    // The question button, shown again above, may have asked the next question inside the
+    // highlight's message processing: its metre's name must not be shown, nor the signal heard.
+    if (record_.nbquestions != question) return;
     view_.setCaption(Caption::Label9, nombattue(record_.battue));
     midi_.hasard();
 }

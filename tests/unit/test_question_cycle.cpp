@@ -179,6 +179,29 @@ TEST(QuestionCycle, AQuestionIsClosedOnceWhateverIsPressedWhileItCloses) {
     EXPECT_EQ(f.view.caption(Caption::Label9), "3 temps 3+2+2");
 }
 
+TEST(QuestionCycle, NextQuestionAskedWhileStopClosesTheLastDoesNotGiveItsAnswerAway) {
+    ExerciseFixture f;
+    f.nextQuestionIs(3);
+    f.exercise.record().ordre[2] = 5;
+    // STOP and then the question button, both pressed while a click sounds: the second press
+    // is handled inside STOP's highlight, once the question button is shown again.
+    f.clock.at(f.clock.now() + 1000, [&f] {
+        f.view.queue([&f] { f.exercise.BitBtn3Click(); });
+        f.view.queue([&f] { f.exercise.BitBtn1Click(); });
+    });
+    f.exercise.BitBtn1Click();
+    const auto& r = f.exercise.record();
+    EXPECT_EQ(r.nbquestions, 2);
+    EXPECT_EQ(r.nbabandons, 1);
+    EXPECT_EQ(r.battue, 5);
+    EXPECT_TRUE(r.attente);  // the second question played to its end and waits for an answer
+    EXPECT_EQ(f.view.caption(Caption::Label9), "");
+    EXPECT_FALSE(f.view.highlight_shown);
+    // What was heard last is the new metre's closing note, not the give-up signal.
+    const auto notes = f.port.noteOns();
+    EXPECT_EQ(std::vector<int>(notes.end() - 4, notes.end()), (std::vector<int>{84, 72, 72, 84}));
+}
+
 TEST(QuestionCycle, ThirtyQuestionsAskEveryMetreOnceAndThenNoMore) {
     ExerciseFixture f;
     std::set<int> asked;
