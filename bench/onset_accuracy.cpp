@@ -6,7 +6,8 @@
 //
 // Prints, for metre 3 at mark 120 and metre 30 at mark 208, every click's onset error against
 // its schedule (less the fixed latency of the path): median, 99th percentile, maximum and the
-// drift from first to last click; then the delay from the call to the first sound of a click and
+// drift from first to last click (and for metre 1 on metre 30's grid, a check of the detector);
+// then the delay from the call to the first sound of a click and
 // of bravo once the output has stopped for silence, and of a click while it runs.
 
 #include <chrono>
@@ -162,6 +163,12 @@ int main(int argc, char** argv) {
     clock.sleep(gap_ms);
     log.begin("metre 30 at mark 208 (u=259)");
     player.Audition(metre30, record);
+    // The same 259 ms grid with the high note only: the onset detector is exact on it, so this
+    // tells the sound path's timing apart from the detector's bias on the low notes' tails.
+    clock.sleep(gap_ms);
+    const CurrentMetre metre1{"11", ms_per_minute / 208};
+    log.begin("metre 1 at mark 208 (u=259)");
+    player.Audition(metre1, record);
 
     if (!waitForIdleStop(port)) std::fprintf(stderr, "the output did not stop for silence\n");
     clock.sleep(settle_ms);

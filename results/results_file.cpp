@@ -115,8 +115,10 @@ bool mayReplace(const fs::path& file, const struct stat& info) {
 // refuses.
 int openTemporaryNextTo(const fs::path& file, const fs::path& target, fs::path& temporary) {
     const fs::path directory = target.parent_path();
-    const std::string stem =
-        "." + target.filename().string() + ".tmp-" + std::to_string(::getpid());
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += ".tmp-";
+    stem += std::to_string(::getpid());
     const auto start = std::chrono::steady_clock::now().time_since_epoch().count();
     for (int attempt = 0; attempt < temporary_name_attempts; ++attempt) {
         temporary = directory / (stem + "-" + std::to_string(start + attempt));
