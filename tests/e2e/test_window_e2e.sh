@@ -29,4 +29,17 @@ press_at "$window" 620 460
 app_wait_end 10 || fail "the program did not end after the quit button"
 [[ $APP_STATUS -eq 0 ]] || fail "exit code $APP_STATUS"
 [[ ! -e $ENV_DIR/home/Solfanterra ]] || fail "quitting without a question wrote a results file"
+
+# Quit while a metre plays: the line is written and the program ends at once, not after the
+# metre; a second press on the quit button while it ends adds no second line.
+app_start
+window=$(app_window_of_size 640x480) || fail "the main window did not appear again"
+press_at "$window" 130 454
+sleep 1
+press_at "$window" 620 460
+xdotool click 1 2>/dev/null
+app_wait_end 2 || fail "the program went on playing after the quit button"
+[[ $APP_STATUS -eq 0 ]] || fail "exit code $APP_STATUS after quitting during a playback"
+results=$ENV_DIR/home/Solfanterra/$'R\xc3\xa9sultats.txt'
+[[ $(grep -c $'\r$' "$results") -eq 2 ]] || fail "expected the header and one line: $(cat -A "$results")"
 echo "PASS"
