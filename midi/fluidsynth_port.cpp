@@ -14,12 +14,16 @@ constexpr int chorus_active = 0;
 // FluidSynth's 0.2 leaves the clicks faint; at this gain the loudest note of the program (84 at
 // velocity 95) peaks about 4 dB under full scale, so nothing clips.
 constexpr double synth_gain = 2.5;
-// Large periods keep the sound server from underrunning and from waking up every millisecond;
-// the sequencer, not the period, decides when a note starts.
-constexpr int period_size = 1024;
+// FluidSynth starts notes only on its 64-frame blocks: at 96 kHz a block is 0.67 ms, half of
+// what it is at 48 kHz, so onsets land within a third of a millisecond of their schedule. The
+// sound server resamples to its own rate.
+constexpr double sample_rate = 96000.0;
+// A period of 21.3 ms (2048 frames at 96 kHz): large enough that the sound server neither
+// underruns nor wakes up every millisecond, small enough that a note sounds about 50 ms after
+// the press; the sequencer, not the period, decides when a note starts.
+constexpr int period_size = 2048;
 // The fewest FluidSynth allows; the pulseaudio driver asks its server for one period anyway.
 constexpr int period_count = 2;
-constexpr double sample_rate = 48000.0;
 constexpr const char* client_name = "battues";
 
 constexpr std::uint32_t status_mask = 0xF0;
