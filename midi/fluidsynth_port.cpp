@@ -126,13 +126,10 @@ bool FluidSynthPort::setUp() {
                       "). Install one with: sudo apt install " + soundfont_package);
         return false;
     }
-    const auto drivers = audioDriverOrder(settings_.get());
-    for (const auto& name : drivers) {
-        driver_name_ = name;
-        if (startOutput()) return true;
-    }
+    if (startFirstWorkingOutput()) return true;
     driver_name_.clear();
-    reportFailure("battues: no audio output could be started (tried " + joined(drivers) +
+    reportFailure("battues: no audio output could be started (tried " +
+                  joined(audioDriverOrder(settings_.get())) +
                   "): is a sound server running? PulseAudio or PipeWire's pulse server "
                   "(sudo apt install pulseaudio) is what this program plays through.");
     return false;
@@ -145,6 +142,14 @@ bool FluidSynthPort::startOutput() {
     driver_ = startAudioDriver(settings_.get(), synth_.get(), driver_name_);
     last_sound_ = std::chrono::steady_clock::now();
     return driver_ != nullptr;
+}
+
+bool FluidSynthPort::startFirstWorkingOutput() {
+    for (const auto& name : audioDriverOrder(settings_.get())) {
+        driver_name_ = name;
+        if (startOutput()) return true;
+    }
+    return false;
 }
 
 int FluidSynthPort::open(MidiHandle& handle) {
@@ -160,14 +165,9 @@ int FluidSynthPort::send(MidiHandle handle, std::uint32_t message, TimelinePoint
     std::lock_guard lock(mutex_);
     if (handle == 0 || handle != open_handle_) return midi_error_invalid_handle;
     if (!decode(message, event_.get())) return midi_error_unsupported_message;
-    if (!driver_ && !startOutput()) {
-        // The sound server went away; try the others before giving up on this message.
-        for (const auto& name : audioDriverOrder(settings_.get())) {
-            driver_name_ = name;
-            if (startOutput()) break;
-        }
-        if (!driver_) return midi_error_no_device;
-    }
+    // When the driver that worked no longer starts (the sound server went away), try the
+    // others before giving up on this message.
+    if (!driver_ && !startOutput() && !startFirstWorkingOutput()) return midi_error_no_device;
     idle_wake_.notify_all();
     const auto tick = mapping_.tickFor(when, fluid_sequencer_get_tick(sequencer_.get()));
     if (fluid_sequencer_send_at(sequencer_.get(), event_.get(), tick, 1) != FLUID_OK)

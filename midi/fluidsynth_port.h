@@ -59,7 +59,8 @@ public:
 
 private:
     bool setUp();
-    bool startOutput();  // needs mutex_
+    bool startOutput();              // needs mutex_
+    bool startFirstWorkingOutput();  // tries every driver in order; needs mutex_
     void stopWhenIdle();
     void reportFailure(const std::string& what) const;
 
