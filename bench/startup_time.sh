@@ -8,10 +8,7 @@ set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
 runs=${1:-10}
-env_setup
-env_start_session_bus || exit 1
-env_start_pulse 48000 || exit 1
-env_start_xvfb || exit 1
+desktop_start
 times=()
 for ((i = 0; i < runs; i++)); do
   start=$(date +%s%N)

@@ -6,10 +6,7 @@
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
-env_setup
-env_start_session_bus || fail "no session bus"
-env_start_pulse 48000 || fail "no PulseAudio"
-env_start_xvfb || fail "no X server"
+desktop_start
 export LC_ALL=C
 
 # Pitches of one cycle of each metre's pattern (84 starts a cycle, 72 a group, 60 the rest).

@@ -4,10 +4,7 @@
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
-env_setup
-env_start_session_bus || fail "no session bus"
-env_start_pulse 48000 || fail "no PulseAudio"
-env_start_xvfb || fail "no X server"
+desktop_start
 
 app_start
 window=$(app_window_of_size 640x480) || fail "the main window did not appear: $(cat "$ENV_DIR/app.log")"

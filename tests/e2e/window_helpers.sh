@@ -8,6 +8,14 @@ APP_STATUS=""
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "-- $*"; }
 
+# A private desktop for the program: session bus, PulseAudio with a null sink, X server.
+desktop_start() {
+  env_setup
+  env_start_session_bus || fail "no session bus"
+  env_start_pulse 48000 || fail "no PulseAudio"
+  env_start_xvfb || fail "no X server"
+}
+
 # Starts the program with HOME in the private directory; its stderr goes to $ENV_DIR/app.log.
 app_start() {
   mkdir -p "$ENV_DIR/home"

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "common/locale_format.h"
+#include "tests/support/board_cells.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/virtual_clock.h"
 
@@ -34,7 +35,7 @@ struct WindowFixture {
                                                             Qt::NoModifier));
     }
     // The middle of metre m's cell in picture coordinates.
-    static QPoint cellCentre(int m) { return {(m - 1) % 6 * 103 + 50, (m - 1) / 6 * 81 + 40}; }
+    static QPoint cellCentre(int m) { return {cellCentreX(m), cellCentreY(m)}; }
 
     // At virtual time `at_ms`, a press on metre m's cell is made.
     void pressCellAt(std::int64_t at_ms, int m) {

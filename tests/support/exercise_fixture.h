@@ -5,6 +5,7 @@
 
 #include "common/locale_format.h"
 #include "exercise/exercise.h"
+#include "tests/support/board_cells.h"
 #include "tests/support/fake_view.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/virtual_clock.h"
@@ -21,8 +22,8 @@ struct ExerciseFixture {
     }
 
     // Picture coordinates of the middle of metre m's cell.
-    static int cellX(int m) { return (m - 1) % 6 * 103 + 50; }
-    static int cellY(int m) { return (m - 1) / 6 * 81 + 40; }
+    static int cellX(int m) { return cellCentreX(m); }
+    static int cellY(int m) { return cellCentreY(m); }
     // Queues a press on cell m for the next message processing (as a press during a sleep).
     void pressLater(int m) {
         view.queue([this, m] { exercise.FormMouseDown(cellX(m), cellY(m)); });
