@@ -43,6 +43,7 @@ public:
     }
     int send(MidiHandle, std::uint32_t, TimelinePoint) override { return midi_ok; }
     int close(MidiHandle) override { return midi_ok; }
+    TimelinePoint lastSoundingTime() const override { return {}; }
 };
 
 }  // namespace

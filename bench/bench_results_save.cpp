@@ -32,7 +32,7 @@ std::string realisticFile(int lines) {
     const battues::FrenchLocaleFormat french;
     std::string content = "R\xE9sultat des tests\r\n";
     for (int i = 0; i < lines; ++i) {
-        battues::ScoreRecord record;
+        battues::ExerciseTotals record;
         record.nbquestions = 1 + i % 30;
         record.nbjustes = record.nbquestions * 2 / 3;
         record.nbfausses = i % 7;
@@ -75,7 +75,7 @@ struct Timing {
 Timing timeSaves(const fs::path& file, const std::string& old_content, int repetitions,
                  const ContentWriter& writer) {
     const battues::FrenchLocaleFormat french;
-    battues::ScoreRecord record;
+    battues::ExerciseTotals record;
     record.nbquestions = 11;
     record.nbjustes = 9;
     record.nbfausses = 3;

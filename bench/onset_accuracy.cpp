@@ -58,6 +58,7 @@ public:
     int countOutputDevices() override { return port_.countOutputDevices(); }
     int open(MidiHandle& handle) override { return port_.open(handle); }
     int close(MidiHandle handle) override { return port_.close(handle); }
+    TimelinePoint lastSoundingTime() const override { return port_.lastSoundingTime(); }
     int send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override {
         const bool note_on = (message & 0xF0) == midi_numbers::note_on_status && ((message >> 16) & 0x7F) > 0;
         if (note_on && !runs.empty()) runs.back().notes.push_back(when);
@@ -154,21 +155,25 @@ int main(int argc, char** argv) {
                 static_cast<long long>(FluidSynthPort::latency.count()));
     clock.sleep(settle_ms);
 
-    ScoreRecord record;
+    // The stop flag and the question number a playback shares with the exercise.
+    struct {
+        bool arret = false;
+        std::int32_t nbquestions = 0;
+    } record;
     RhythmPlayer player(midi, clock, [](const std::string&) {}, [] {});
     const CurrentMetre metre3{"1312", ms_per_minute / 120 / 3};    // mark 120, third unit: u = 150
     const CurrentMetre metre30{"31313131", ms_per_minute / 208};   // mark 208, beat unit: u = 259
     log.begin("metre 3 at mark 120 (u=150)");
-    player.Audition(metre3, record);
+    player.Audition(metre3, record.arret, record.nbquestions);
     clock.sleep(gap_ms);
     log.begin("metre 30 at mark 208 (u=259)");
-    player.Audition(metre30, record);
+    player.Audition(metre30, record.arret, record.nbquestions);
     // The same 259 ms grid with the high note only: the onset detector is exact on it, so this
     // tells the sound path's timing apart from the detector's bias on the low notes' tails.
     clock.sleep(gap_ms);
     const CurrentMetre metre1{"11", ms_per_minute / 208};
     log.begin("metre 1 at mark 208 (u=259)");
-    player.Audition(metre1, record);
+    player.Audition(metre1, record.arret, record.nbquestions);
 
     if (!waitForIdleStop(port)) std::fprintf(stderr, "the output did not stop for silence\n");
     clock.sleep(settle_ms);

@@ -78,6 +78,6 @@ void Exercise::BitBtn3Click() {
 
 void Exercise::BitBtn4Click() { Audition(); }
 
-void Exercise::Audition() { player_.Audition(metre_, record_); }
+void Exercise::Audition() { player_.Audition(metre_, record_.arret, record_.nbquestions); }
 
 }  // namespace battues

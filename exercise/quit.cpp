@@ -20,8 +20,10 @@ void Exercise::BitBtn5Click() {
 }
 
 void Exercise::Sauveresul() {
+    const ExerciseTotals totals{record_.nbquestions, record_.nbjustes, record_.nbfausses,
+                                record_.nbabandons,  record_.reflexion, record_.moyenne};
     appendResultsLine(results_file_,
-                      [this] { return exerciseLine(record_, clock_.localNow(), locale_); });
+                      [&] { return exerciseLine(totals, clock_.localNow(), locale_); });
 }
 
 void Exercise::windowClosing() { record_.arret = true; }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "results/exercise_totals.h"
+
 namespace battues {
 
 // The question order: slots 1..40 (index 0 unused); 100 marks an empty slot.
@@ -12,8 +14,6 @@ inline constexpr int order_slots = 40;
 inline constexpr std::int32_t empty_slot = 100;
 using QuestionOrder = std::array<std::int32_t, order_slots + 1>;
 
-// The grade before any has been computed.
-inline constexpr double no_grade_yet = 21.0;
 
 struct ScoreRecord {
     std::int32_t nbquestions = 0;  // questions asked, an open one included
@@ -32,12 +32,6 @@ struct ScoreRecord {
     std::string reponse;           // name of the metre asked (UTF-8)
     QuestionOrder ordre{};         // the question order, slots 1..40
     std::int32_t rang = 0;         // position in ordre of the next question's metre
-};
-
-// The metre prepared for playing: its pattern string and its unit in milliseconds.
-struct CurrentMetre {
-    std::string motif;
-    double unite = 0;
 };
 
 }  // namespace battues

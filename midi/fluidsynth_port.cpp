@@ -172,7 +172,8 @@ int FluidSynthPort::send(MidiHandle handle, std::uint32_t message, TimelinePoint
     const auto tick = mapping_.tickFor(when, fluid_sequencer_get_tick(sequencer_.get()));
     if (fluid_sequencer_send_at(sequencer_.get(), event_.get(), tick, 1) != FLUID_OK)
         return midi_error_no_device;
-    last_sound_ = std::max(last_sound_, mapping_.soundingTime(when));
+    last_sent_sounding_ = mapping_.soundingTime(when);
+    last_sound_ = std::max(last_sound_, last_sent_sounding_);
     return midi_ok;
 }
 
@@ -181,6 +182,11 @@ int FluidSynthPort::close(MidiHandle handle) {
     if (handle == 0 || handle != open_handle_) return midi_error_invalid_handle;
     open_handle_ = 0;
     return midi_ok;
+}
+
+TimelinePoint FluidSynthPort::lastSoundingTime() const {
+    std::lock_guard lock(mutex_);
+    return last_sent_sounding_;
 }
 
 std::string FluidSynthPort::driverName() const {

@@ -45,6 +45,8 @@ public:
     int send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override;
     // Invalidates the handle; notes already scheduled still sound.
     int close(MidiHandle handle) override;
+    // The stamp of the last message sent plus the latency.
+    TimelinePoint lastSoundingTime() const override;
 
     // The audio driver that started ("pulseaudio", "alsa", ...), empty without output.
     std::string driverName() const;
@@ -85,6 +87,7 @@ private:
     MidiHandle open_handle_ = 0;
     TickMapping mapping_{latency};
     TimelinePoint last_sound_{};
+    TimelinePoint last_sent_sounding_{};
     std::thread idle_watcher_;
 };
 

@@ -32,6 +32,10 @@ public:
 
     // Releases the device.
     virtual int close(MidiHandle handle) = 0;
+
+    // When the message last accepted by send() is heard, on the sender's timeline: its stamp
+    // plus the output's latency. Called on the thread that sends.
+    virtual TimelinePoint lastSoundingTime() const = 0;
 };
 
 }  // namespace battues

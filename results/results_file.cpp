@@ -233,7 +233,7 @@ fs::path defaultResultsFile() {
 #endif
 }
 
-std::string exerciseLine(const ScoreRecord& record, const LocalDateTime& when,
+std::string exerciseLine(const ExerciseTotals& record, const LocalDateTime& when,
                          const LocaleFormat& locale) {
     const std::string separator = locale.decimalSeparator();
     std::string line = locale.shortDate(when);

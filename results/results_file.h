@@ -8,7 +8,7 @@
 
 #include "common/clock.h"
 #include "common/locale_format.h"
-#include "exercise/score_record.h"
+#include "results/exercise_totals.h"
 
 namespace battues {
 
@@ -26,7 +26,7 @@ std::filesystem::path defaultResultsFile();
 
 // The exercise's line (UTF-8, without line break): date, time, title, the four counters,
 // the average answer time cut to 4 characters and the grade cut to 5.
-std::string exerciseLine(const ScoreRecord& record, const LocalDateTime& when,
+std::string exerciseLine(const ExerciseTotals& record, const LocalDateTime& when,
                          const LocaleFormat& locale);
 
 // Writes the whole new content of a file; the seam through which tests make writing fail.

@@ -6,11 +6,16 @@
 #include <string>
 
 #include "common/clock.h"
-#include "exercise/score_record.h"
 
 namespace battues {
 
 inline constexpr int metre_count = 30;
+
+// The metre prepared for playing: its pattern string and its unit in milliseconds.
+struct CurrentMetre {
+    std::string motif;
+    double unite = 0;
+};
 
 enum class UnitKind { Beat, Third };
 

@@ -21,11 +21,12 @@ RhythmPlayer::RhythmPlayer(TMidi& midi, Clock& clock,
                            std::function<void()> pump)
     : midi_(midi), clock_(clock), showUnit_(std::move(showUnit)), pump_(std::move(pump)) {}
 
-void RhythmPlayer::Audition(const CurrentMetre& metre, ScoreRecord& record) {
-    record.arret = false;
+void RhythmPlayer::Audition(const CurrentMetre& metre, bool& arret,
+                            const std::int32_t& nbquestions) {
+    arret = false;
     const std::string pattern = metre.motif;
     const int unit = playingUnit(metre.unite);
-    const std::int32_t question = record.nbquestions;
+    const std::int32_t question = nbquestions;
     showUnit_(wholeText(unit));
 
     const std::size_t groups = pattern.size() / 2;
@@ -40,7 +41,7 @@ void RhythmPlayer::Audition(const CurrentMetre& metre, ScoreRecord& record) {
                 midi_.joue(pitch, rhythm::click_ms);
                 pump_();
                 // A stop, or a newer question asked meanwhile: the rest must not be heard.
-                if (record.arret || record.nbquestions != question) return;
+                if (arret || nbquestions != question) return;
                 clock_.sleep(std::max(0, unit * units - rhythm::click_ms));
             }
         }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/clock.h"
-#include "exercise/score_record.h"
+#include "rhythm/metre_catalogue.h"
 #include "midi/tmidi.h"
 
 namespace battues {
@@ -29,11 +29,11 @@ public:
     RhythmPlayer(TMidi& midi, Clock& clock, std::function<void(const std::string&)> showUnit,
                  std::function<void()> pump);
 
-    // Plays `metre` for the question `record.nbquestions`: clears `arret`, then after every
-    // note handles pending messages and returns at once when `arret` is set or a newer
-    // question has been asked meanwhile. Copies the pattern and unit at the start, so nested
-    // playbacks do not change what this one plays.
-    void Audition(const CurrentMetre& metre, ScoreRecord& record);
+    // Plays `metre` for the question numbered `nbquestions` at the start: clears `arret`, then
+    // after every note handles pending messages and returns at once when `arret` is set or a
+    // newer question has been asked meanwhile (`nbquestions` has changed). Copies the pattern
+    // and unit at the start, so nested playbacks do not change what this one plays.
+    void Audition(const CurrentMetre& metre, bool& arret, const std::int32_t& nbquestions);
 
 private:
     TMidi& midi_;

@@ -18,6 +18,7 @@ int RecordingPort::send(MidiHandle handle, std::uint32_t message, TimelinePoint 
         return midi_error_invalid_handle;
     }
     messages.push_back({VirtualClock::toMs(when), message});
+    last_sounding_ = when + latency_;
     return midi_ok;
 }
 

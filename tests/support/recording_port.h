@@ -1,6 +1,7 @@
 #pragma once
 // A MIDI port that records every accepted message with its virtual time.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,10 +25,14 @@ public:
     explicit RecordingPort(int devices = 1, int open_result = midi_ok)
         : devices_(devices), open_result_(open_result) {}
 
+    // How long after its stamp an accepted message is heard (0: at its stamp).
+    void setLatency(std::chrono::milliseconds latency) { latency_ = latency; }
+
     int countOutputDevices() override { return devices_; }
     int open(MidiHandle& handle) override;
     int send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override;
     int close(MidiHandle handle) override;
+    TimelinePoint lastSoundingTime() const override { return last_sounding_; }
 
     std::vector<RecordedMessage> messages;
     int opens = 0;
@@ -45,6 +50,8 @@ private:
     int devices_;
     int open_result_;
     bool is_open_ = false;
+    std::chrono::milliseconds latency_{0};
+    TimelinePoint last_sounding_{};
 };
 
 }  // namespace battues::testing

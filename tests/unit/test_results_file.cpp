@@ -30,9 +30,9 @@ const std::string worked_example_bytes =
     "05/03/2024 14:07:09 Reconnaissance auditive de battues , Questions: 11, Justes: 9, "
     "Fausses: 3, Abandons: 2, Rapidit\xE9: 7,90 sec., Note: 12,85\r\n";
 
-ScoreRecord scoreOf(int questions, int right, int wrong, int given_up, double answer_time,
+ExerciseTotals scoreOf(int questions, int right, int wrong, int given_up, double answer_time,
                     double grade) {
-    ScoreRecord record;
+    ExerciseTotals record;
     record.nbquestions = questions;
     record.nbjustes = right;
     record.nbfausses = wrong;
@@ -46,7 +46,7 @@ LocalDateTime at(int hour, int minute, int second, int millisecond = 0) {
     return LocalDateTime{2024, 3, 5, hour, minute, second, millisecond};
 }
 
-const ScoreRecord worked_example_record = scoreOf(11, 9, 3, 2, 87.0, 180.0 / 14.0);
+const ExerciseTotals worked_example_record = scoreOf(11, 9, 3, 2, 87.0, 180.0 / 14.0);
 
 std::string workedExampleLine() {
     return exerciseLine(worked_example_record, at(14, 7, 9), FrenchLocaleFormat());
@@ -107,7 +107,7 @@ struct TempTree {
 
 struct LineCase {
     const char* name;
-    ScoreRecord record;
+    ExerciseTotals record;
     LocalDateTime when;
     const char* separator;
     std::string expected;

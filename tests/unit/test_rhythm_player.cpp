@@ -19,7 +19,11 @@ struct Player {
     std::vector<std::string> units_shown;
     int pumps = 0;
     std::function<void(int pump)> on_pump;  // what happens during the n-th message handling
-    ScoreRecord record;
+    // The stop flag and the question number a playback shares with the exercise.
+    struct {
+        bool arret = false;
+        std::int32_t nbquestions = 0;
+    } record;
     RhythmPlayer player{midi, clock,
                         [this](const std::string& text) {
                             units_shown.push_back(text);
@@ -34,7 +38,7 @@ struct Player {
     Player() { port.clear(); }
     void play(const std::string& motif, double unite) {
         const CurrentMetre metre{motif, unite};
-        player.Audition(metre, record);
+        player.Audition(metre, record.arret, record.nbquestions);
     }
     std::vector<std::int64_t> gaps() const {
         const auto times = port.noteOnTimes();
@@ -129,9 +133,9 @@ TEST(RhythmPlayer, NestedReplayThatCompletesIsFollowedByTheRestOfTheFirst) {
     Player p;
     const CurrentMetre metre{"11", 500.0};
     p.on_pump = [&](int pump) {
-        if (pump == 1) p.player.Audition(metre, p.record);  // loudspeaker during the first note
+        if (pump == 1) p.player.Audition(metre, p.record.arret, p.record.nbquestions);  // loudspeaker during the first note
     };
-    p.player.Audition(metre, p.record);
+    p.player.Audition(metre, p.record.arret, p.record.nbquestions);
     // Nested: 8 notes; then the outer one's remaining 7: the closing note twice in all.
     EXPECT_EQ(p.port.noteOns().size(), 16u);
 }
@@ -144,10 +148,10 @@ TEST(RhythmPlayer, NestedNewQuestionEndsTheEarlierPlayback) {
     p.on_pump = [&](int pump) {
         if (pump == 2) {  // the question button pressed during a replay of question 1
             ++p.record.nbquestions;
-            p.player.Audition(second, p.record);
+            p.player.Audition(second, p.record.arret, p.record.nbquestions);
         }
     };
-    p.player.Audition(first, p.record);
+    p.player.Audition(first, p.record.arret, p.record.nbquestions);
     // Two notes of the first metre, then the new metre to its end, then nothing of the first.
     std::vector<int> expected = {84, 84};
     for (int i = 0; i < 7; ++i) expected.insert(expected.end(), {84, 60, 72, 60, 60});
@@ -159,10 +163,10 @@ TEST(RhythmPlayer, StopInsideANestedPlaybackEndsEveryLevel) {
     Player p;
     const CurrentMetre metre{"11", 500.0};
     p.on_pump = [&](int pump) {
-        if (pump == 1) p.player.Audition(metre, p.record);
+        if (pump == 1) p.player.Audition(metre, p.record.arret, p.record.nbquestions);
         if (pump == 3) p.record.arret = true;
     };
-    p.player.Audition(metre, p.record);
+    p.player.Audition(metre, p.record.arret, p.record.nbquestions);
     EXPECT_EQ(p.port.noteOns().size(), 3u);
 }
 
