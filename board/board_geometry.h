@@ -1,5 +1,5 @@
 #pragma once
-// The fixed geometry of the answer board picture, shared by the generator and its tests.
+// The fixed geometry of the answer board picture, shared by the generator, the window and tests.
 //
 // Each cell looks like a raised card lit from the bottom left: a white card with a one-pixel
 // black outline and a 3 px solid black shadow above it and to its right. The shadow is the

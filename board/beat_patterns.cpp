@@ -1,4 +1,4 @@
-#include "beat_patterns.h"
+#include "board/beat_patterns.h"
 
 namespace battues::board {
 
