@@ -72,6 +72,7 @@ TForm1::TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
         box.exec();
     };
     createControls();
+    beat_lights_ = std::make_unique<BeatLights>(this, Image1->geometry(), *Shape1, clock);
     FormCreate();
 }
 
@@ -171,11 +172,17 @@ void TForm1::setButtonVisible(ExerciseButton which, bool visible) {
 
 void TForm1::enableButton(ExerciseButton which) { button(which)->setEnabled(true); }
 
-void TForm1::setHighlightVisible(bool visible) { Shape1->setVisible(visible); }
+void TForm1::setHighlightVisible(bool visible) {
+    Shape1->setVisible(visible);
+    if (!visible) beat_lights_->clear();
+}
 void TForm1::setHighlightLeft(int left) { Shape1->move(left, Shape1->y()); }
 void TForm1::setHighlightTop(int top) { Shape1->move(Shape1->x(), top); }
 void TForm1::setHighlightHeight(int height) { Shape1->resize(Shape1->width(), height); }
 void TForm1::setHighlightWidth(int width) { Shape1->resize(width, Shape1->height()); }
+PlaybackWatcher* TForm1::closedQuestionLights(std::int32_t battue) {
+    return beat_lights_->forReplayOf(battue);
+}
 int TForm1::boardLeft() const { return Image1->x(); }
 int TForm1::boardTop() const { return Image1->y(); }
 

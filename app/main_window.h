@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/beat_lights.h"
 #include "app/window_controls.h"
 #include "exercise/exercise.h"
 #include "exercise/exercise_view.h"
@@ -27,6 +28,7 @@ public:
     void showCentred();
 
     Exercise& exercise() { return *exercise_; }
+    BeatLights& beatLights() { return *beat_lights_; }
     // Replaces the error box (tests record the text instead of showing a modal box).
     void setErrorPresenter(std::function<void(const QString&)> present);
 
@@ -58,6 +60,7 @@ public:
     void setHighlightTop(int top) override;
     void setHighlightHeight(int height) override;
     void setHighlightWidth(int width) override;
+    PlaybackWatcher* closedQuestionLights(std::int32_t battue) override;
     int boardLeft() const override;
     int boardTop() const override;
     void processMessages() override;
@@ -75,6 +78,7 @@ private:
     GlyphButton* button(ExerciseButton which) const;
 
     std::unique_ptr<Exercise> exercise_;
+    std::unique_ptr<BeatLights> beat_lights_;
     std::function<void(const QString&)> presentError_;
 };
 

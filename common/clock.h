@@ -36,6 +36,10 @@ public:
     // The real clock sleeps until a deadline on the timeline, so waits do not drift.
     virtual void sleep(int ms) = 0;
 
+    // Suspends the calling thread until `deadline` on its timeline (one already passed returns
+    // at once) and leaves the timeline there, so a wait cut in two ends where the whole one would.
+    virtual void sleepUntil(TimelinePoint deadline) = 0;
+
     // Where the calling thread stands on its timeline: the instant at which a message
     // sent now is meant to sound. Never earlier than the present by more than a few ms.
     virtual TimelinePoint timelineNow() = 0;

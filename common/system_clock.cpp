@@ -1,5 +1,6 @@
 #include "common/system_clock.h"
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
 
@@ -38,6 +39,12 @@ void SystemClock::catchUp() {
 void SystemClock::sleep(int ms) {
     catchUp();
     if (ms > 0) timeline_ += std::chrono::milliseconds(ms);
+    std::this_thread::sleep_until(timeline_);
+}
+
+void SystemClock::sleepUntil(TimelinePoint deadline) {
+    catchUp();
+    timeline_ = std::max(timeline_, deadline);
     std::this_thread::sleep_until(timeline_);
 }
 

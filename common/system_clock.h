@@ -12,6 +12,7 @@ public:
     std::int64_t utcMillisecondsOfDay() override;
     LocalDateTime localNow() override;
     void sleep(int ms) override;
+    void sleepUntil(TimelinePoint deadline) override;
     TimelinePoint timelineNow() override;
 
     // How far the thread may lag behind its timeline before the timeline is moved up to it.

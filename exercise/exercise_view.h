@@ -2,7 +2,10 @@
 // What the exercise drives on the window: captions, buttons, the highlight, the message pump
 // and the error box. The Qt window implements it; core tests use a fake.
 
+#include <cstdint>
 #include <string>
+
+#include "rhythm/playback_watcher.h"
 
 namespace battues {
 
@@ -25,6 +28,12 @@ public:
     // Position of the board picture Image1 in the window.
     virtual int boardLeft() const = 0;
     virtual int boardTop() const = 0;
+
+    // What shows the beats of a replay of the closed question over metre `battue` on its
+    // highlighted cell, or nothing when the highlight is not shown there.
+    virtual PlaybackWatcher* closedQuestionLights([[maybe_unused]] std::int32_t battue) {
+        return nullptr;
+    }
 
     // Handles every pending window message, then returns (handlers may run nested inside).
     virtual void processMessages() = 0;

@@ -76,7 +76,11 @@ void Exercise::BitBtn3Click() {
     midi_.hasard();
 }
 
-void Exercise::BitBtn4Click() { Audition(); }
+void Exercise::BitBtn4Click() {
+    // Lights on the answer's drawing would give an open question away.
+    PlaybackWatcher* lights = record_.attente ? nullptr : view_.closedQuestionLights(record_.battue);
+    player_.Audition(metre_, record_.arret, record_.nbquestions, lights);
+}
 
 void Exercise::Audition() { player_.Audition(metre_, record_.arret, record_.nbquestions); }
 

@@ -44,7 +44,11 @@ void TMidi::silence(std::uint8_t channel) {
 
 void TMidi::joue(int note, int duree) {
     const std::uint32_t key = static_cast<std::uint32_t>(note) & 0xFFu;
-    envoie(packShortMessage(midi_numbers::note_on_status, key, midi_numbers::velocity));
+    const TimelinePoint stamp = clock_.timelineNow();
+    const int sent =
+        port_.send(sortie, packShortMessage(midi_numbers::note_on_status, key, midi_numbers::velocity),
+                   stamp);
+    last_note_heard_at_ = sent == midi_ok ? port_.lastSoundingTime() : stamp;
     clock_.sleep(duree);
     envoie(packShortMessage(midi_numbers::note_off_status, key, 0));
 }

@@ -52,6 +52,9 @@ public:
     void silence(std::uint8_t channel);
     // Note on (low 8 bits of `note`, velocity 95), wait `duree` ms, true note off.
     void joue(int note, int duree);
+    // When the note last started by joue() is heard, on the caller's timeline: the output's
+    // sounding time of its note on, or its stamp when no output took it (a silent exercise).
+    TimelinePoint lastNoteHeardAt() const { return last_note_heard_at_; }
     // Plays the two-digit note numbers of `text` one after the other; an odd last digit is ignored.
     void jouesuite(const std::string& text, int duree);
     // Right answer: 86 87 88 89 90, 50 ms each.
@@ -69,6 +72,7 @@ private:
     MidiPort& port_;
     Clock& clock_;
     std::function<void(const std::string&)> showNoDeviceMessage_;
+    TimelinePoint last_note_heard_at_{};
 };
 
 }  // namespace battues

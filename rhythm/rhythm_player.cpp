@@ -22,7 +22,7 @@ RhythmPlayer::RhythmPlayer(TMidi& midi, Clock& clock,
     : midi_(midi), clock_(clock), showUnit_(std::move(showUnit)), pump_(std::move(pump)) {}
 
 void RhythmPlayer::Audition(const CurrentMetre& metre, bool& arret,
-                            const std::int32_t& nbquestions) {
+                            const std::int32_t& nbquestions, PlaybackWatcher* watcher) {
     arret = false;
     const std::string pattern = metre.motif;
     const int unit = playingUnit(metre.unite);
@@ -35,18 +35,40 @@ void RhythmPlayer::Audition(const CurrentMetre& metre, bool& arret,
             const int count = digitValue(pattern[2 * group]);
             const int units = digitValue(pattern[2 * group + 1]);
             for (int k = 0; k < count; ++k) {
-                const int pitch = k > 0        ? rhythm::plain_note
-                                  : group == 0 ? rhythm::cycle_accent_note
-                                               : rhythm::group_accent_note;
+                const NoteAccent accent = k > 0        ? NoteAccent::Plain
+                                          : group == 0 ? NoteAccent::Cycle
+                                                       : NoteAccent::Group;
+                const int pitch = accent == NoteAccent::Plain   ? rhythm::plain_note
+                                  : accent == NoteAccent::Cycle ? rhythm::cycle_accent_note
+                                                                : rhythm::group_accent_note;
                 midi_.joue(pitch, rhythm::click_ms);
+                const HeardNote played{static_cast<int>(group), k, accent, midi_.lastNoteHeardAt()};
                 pump_();
                 // A stop, or a newer question asked meanwhile: the rest must not be heard.
-                if (arret || nbquestions != question) return;
-                clock_.sleep(std::max(0, unit * units - rhythm::click_ms));
+                if (arret || nbquestions != question) {
+                    if (watcher != nullptr) watcher->playbackStopped();
+                    return;
+                }
+                const int wait = std::max(0, unit * units - rhythm::click_ms);
+                if (watcher != nullptr) waitTellingWhenHeard(wait, *watcher, played);
+                else clock_.sleep(wait);
             }
         }
     }
     midi_.joue(rhythm::closing_note, rhythm::click_ms);
+    if (watcher != nullptr) {
+        // The closing note falls where an eighth cycle's first note would, and lasts its beat.
+        const int first_units = groups > 0 ? digitValue(pattern[1]) : 0;
+        watcher->closingNoteSent({0, 0, NoteAccent::Cycle, midi_.lastNoteHeardAt()},
+                                 std::chrono::milliseconds(unit * first_units));
+    }
+}
+
+void RhythmPlayer::waitTellingWhenHeard(int ms, PlaybackWatcher& watcher, const HeardNote& note) {
+    const TimelinePoint deadline = clock_.timelineNow() + std::chrono::milliseconds(ms);
+    if (note.heard_at < deadline) clock_.sleepUntil(note.heard_at);
+    watcher.noteHeard(note);
+    clock_.sleepUntil(deadline);
 }
 
 }  // namespace battues

@@ -7,6 +7,7 @@
 #include "common/clock.h"
 #include "rhythm/metre_catalogue.h"
 #include "midi/tmidi.h"
+#include "rhythm/playback_watcher.h"
 
 namespace battues {
 
@@ -33,9 +34,15 @@ public:
     // after every note handles pending messages and returns at once when `arret` is set or a
     // newer question has been asked meanwhile (`nbquestions` has changed). Copies the pattern
     // and unit at the start, so nested playbacks do not change what this one plays.
-    void Audition(const CurrentMetre& metre, bool& arret, const std::int32_t& nbquestions);
+    // A `watcher` is told of every note when it is heard; the wait after a note is cut at that
+    // instant and goes on to the same deadline, so the watcher never moves a note.
+    void Audition(const CurrentMetre& metre, bool& arret, const std::int32_t& nbquestions,
+                  PlaybackWatcher* watcher = nullptr);
 
 private:
+    // Waits `ms` after the note just played, telling `watcher` when the note is heard.
+    void waitTellingWhenHeard(int ms, PlaybackWatcher& watcher, const HeardNote& note);
+
     TMidi& midi_;
     Clock& clock_;
     std::function<void(const std::string&)> showUnit_;

@@ -19,6 +19,10 @@ struct WindowFixture {
     explicit WindowFixture(std::filesystem::path results = "/nonexistent/Résultats.txt")
         : clock(36'000'000, 1), form(midi, clock, locale, std::move(results)) {
         form.setErrorPresenter([this](const QString& text) { errors << text; });
+        // The lights after a playback wait in virtual time too.
+        form.beatLights().setDeferred([this](TimelinePoint due, std::function<void()> step) {
+            clock.at(VirtualClock::toMs(due), std::move(step));
+        });
         form.showCentred();
         port.clear();
     }

@@ -31,6 +31,12 @@ void VirtualClock::sleep(int ms) {
     else runDueActions();
 }
 
+void VirtualClock::sleepUntil(TimelinePoint deadline) {
+    const std::int64_t ms = toMs(deadline) - now_;
+    if (ms > 0) advance(ms);
+    else runDueActions();
+}
+
 void VirtualClock::advance(std::int64_t ms) {
     now_ += ms;
     runDueActions();

@@ -21,6 +21,7 @@ public:
     std::int64_t utcMillisecondsOfDay() override;
     LocalDateTime localNow() override;
     void sleep(int ms) override;
+    void sleepUntil(TimelinePoint deadline) override;
     TimelinePoint timelineNow() override;
 
     // Virtual milliseconds since the clock was made.
