@@ -66,7 +66,7 @@ public:
     void clear();
     // Replaces how the steps after a playback are scheduled (tests run them in virtual time).
     void setDeferred(Deferred later) { later_ = std::move(later); }
-    const BeatLightLayer& layer() const { return *layer_; }
+    BeatLightLayer& layer() { return *layer_; }
 
     // PlaybackWatcher, all on the GUI thread.
     void noteHeard(const HeardNote& note) override;

@@ -170,5 +170,90 @@ TEST(RhythmPlayer, StopInsideANestedPlaybackEndsEveryLevel) {
     EXPECT_EQ(p.port.noteOns().size(), 3u);
 }
 
+
+// Logs what a playback tells its watcher, in virtual time; a slow repaint is a virtual cost.
+struct WatcherLog final : PlaybackWatcher {
+    explicit WatcherLog(VirtualClock& clock) : clock(clock) {}
+    struct Heard {
+        std::int64_t told_at_ms;
+        std::int64_t heard_at_ms;
+        int group;
+        int note;
+        NoteAccent accent;
+    };
+    void noteHeard(const HeardNote& n) override {
+        heard.push_back({clock.now(), VirtualClock::toMs(n.heard_at), n.group, n.note, n.accent});
+        clock.advance(repaint_ms);
+    }
+    void closingNoteSent(const HeardNote& n, std::chrono::milliseconds beat) override {
+        closing_heard_ms = VirtualClock::toMs(n.heard_at);
+        closing_beat = beat;
+    }
+    void playbackStopped() override { ++stops; }
+
+    VirtualClock& clock;
+    int repaint_ms = 0;
+    std::vector<Heard> heard;
+    std::int64_t closing_heard_ms = -1;
+    std::chrono::milliseconds closing_beat{-1};
+    int stops = 0;
+};
+
+TEST(RhythmPlayer, WatcherIsToldOfEachNoteWhenItIsHeardWithoutMovingAnyNote) {
+    Player plain;
+    plain.play("2131", 500.0);  // metre 16, u = 449
+    for (int repaint_ms : {0, 30}) {
+        SCOPED_TRACE(repaint_ms);
+        Player p;
+        p.port.setLatency(std::chrono::milliseconds(50));
+        WatcherLog log(p.clock);
+        log.repaint_ms = repaint_ms;
+        p.player.Audition({"2131", 500.0}, p.record.arret, p.record.nbquestions, &log);
+        EXPECT_EQ(p.port.noteOnTimes(), plain.port.noteOnTimes());
+        const auto times = p.port.noteOnTimes();
+        ASSERT_EQ(log.heard.size(), 35u);
+        const int groups[] = {0, 0, 1, 1, 1};
+        const int notes[] = {0, 1, 0, 1, 2};
+        const NoteAccent accents[] = {NoteAccent::Cycle, NoteAccent::Plain, NoteAccent::Group,
+                                      NoteAccent::Plain, NoteAccent::Plain};
+        for (std::size_t i = 0; i < log.heard.size(); ++i) {
+            EXPECT_EQ(log.heard[i].heard_at_ms, times[i] + 50);
+            EXPECT_EQ(log.heard[i].told_at_ms, times[i] + 50);
+            EXPECT_EQ(log.heard[i].group, groups[i % 5]);
+            EXPECT_EQ(log.heard[i].note, notes[i % 5]);
+            EXPECT_EQ(log.heard[i].accent, accents[i % 5]);
+        }
+        EXPECT_EQ(log.closing_heard_ms, times.back() + 50);
+        EXPECT_EQ(log.closing_beat, std::chrono::milliseconds(449 * 1));
+        EXPECT_EQ(log.stops, 0);
+    }
+}
+
+TEST(RhythmPlayer, WatcherOfAStoppedPlaybackHearsNoMoreAndNoClosingNote) {
+    Player p;
+    p.port.setLatency(std::chrono::milliseconds(50));
+    WatcherLog log(p.clock);
+    p.on_pump = [&](int pump) { p.record.arret = pump == 3; };
+    p.player.Audition({"1312", 500.0}, p.record.arret, p.record.nbquestions, &log);
+    EXPECT_EQ(p.port.noteOns().size(), 3u);
+    EXPECT_EQ(log.heard.size(), 2u);  // the third note was stopped before it was heard
+    EXPECT_EQ(log.stops, 1);
+    EXPECT_EQ(log.closing_heard_ms, -1);
+}
+
+TEST(RhythmPlayer, SilentOutputHearsEachNoteAtItsStamp) {
+    VirtualClock clock;
+    RecordingPort no_device(0);
+    TMidi midi(no_device, clock, nullptr);
+    RhythmPlayer player(midi, clock, [](const std::string&) {}, [] {});
+    WatcherLog log(clock);
+    bool arret = false;
+    const std::int32_t question = 0;
+    player.Audition({"11", 500.0}, arret, question, &log);
+    ASSERT_EQ(log.heard.size(), 7u);
+    for (std::size_t i = 0; i < log.heard.size(); ++i)
+        EXPECT_EQ(log.heard[i].heard_at_ms, static_cast<std::int64_t>(i) * 449);
+}
+
 }  // namespace
 }  // namespace battues
