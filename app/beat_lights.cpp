@@ -69,10 +69,8 @@ BeatLights::BeatLights(QWidget* window, const QRect& board_geometry, const QWidg
 
 PlaybackWatcher* BeatLights::forReplayOf(int metre) {
     if (metre < 1 || metre > metre_count || !highlight_.isVisible()) return nullptr;
-    if (metre != metre_ || !drawing_) {
-        drawing_ = board::cellDrawing(metre);
-        metre_ = metre;
-    }
+    if (metre != metre_) drawing_.reset();
+    metre_ = metre;
     return this;
 }
 
@@ -83,10 +81,13 @@ void BeatLights::clear() {
 
 void BeatLights::show(const HeardNote& note) {
     // A question asked since the replay began has hidden the highlight: nothing may show.
-    if (!drawing_ || !highlight_.isVisible()) {
+    if (!highlight_.isVisible()) {
         layer_->showMark(std::nullopt);
         return;
     }
+    // Laid out at the first light rather than before the replay, so the first note is not
+    // held back; the notes after it wait on their own deadlines.
+    if (!drawing_) drawing_ = board::cellDrawing(metre_);
     const std::optional<board::BeatTick> tick = board::tickForNote(*drawing_, note.group, note.note);
     if (!tick) {
         layer_->showMark(std::nullopt);

@@ -67,15 +67,29 @@ QPointF pointAtFraction(const QPainterPath& path, double fraction) {
     return path.pointAtPercent(path.percentAtLength(path.length() * fraction));
 }
 
-// The least distance from a point to the other strokes of a pattern, sampled along them.
-double distanceToOthers(QPointF point, const std::vector<QPainterPath>& strokes, std::size_t own) {
-    double nearest = std::numeric_limits<double>::max();
+// Points along each stroke of a pattern, evenly spaced by length, to measure clearances on.
+using StrokeSamples = std::vector<std::vector<QPointF>>;
+
+StrokeSamples sampleStrokes(const std::vector<QPainterPath>& strokes) {
+    StrokeSamples samples(strokes.size());
     for (std::size_t i = 0; i < strokes.size(); ++i) {
+        const qreal length = strokes[i].length();
+        for (int sample = 0; sample <= clearance_samples; ++sample) {
+            const double fraction = static_cast<double>(sample) / clearance_samples;
+            samples[i].push_back(strokes[i].pointAtPercent(strokes[i].percentAtLength(length * fraction)));
+        }
+    }
+    return samples;
+}
+
+// The least distance from a point to the other strokes of a pattern, sampled along them.
+double distanceToOthers(QPointF point, const StrokeSamples& samples, std::size_t own) {
+    double nearest = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
         if (i == own) {
             continue;
         }
-        for (int sample = 0; sample <= clearance_samples; ++sample) {
-            const QPointF on = pointAtFraction(strokes[i], static_cast<double>(sample) / clearance_samples);
+        for (const QPointF& on : samples[i]) {
             nearest = std::min(nearest, std::hypot(point.x() - on.x(), point.y() - on.y()));
         }
     }
@@ -84,11 +98,12 @@ double distanceToOthers(QPointF point, const std::vector<QPainterPath>& strokes,
 
 // A mark in the middle of a stroke that falls where another stroke crosses would merge with it:
 // move it the least distance along its stroke that keeps it clear, within a limit.
-double clearFraction(const std::vector<QPainterPath>& strokes, std::size_t own, double fraction) {
+double clearFraction(const std::vector<QPainterPath>& strokes, const StrokeSamples& samples,
+                     std::size_t own, double fraction) {
     for (int step = 0; step <= max_tick_slide_steps; ++step) {
         for (const int sign : {1, -1}) {
             const double moved = fraction + sign * step * tick_slide;
-            if (distanceToOthers(pointAtFraction(strokes[own], moved), strokes, own) >= tick_clearance) {
+            if (distanceToOthers(pointAtFraction(strokes[own], moved), samples, own) >= tick_clearance) {
                 return moved;
             }
         }
@@ -114,13 +129,14 @@ PlacedPattern placePattern(const std::vector<int>& notes, double x, double top, 
 void addTicks(CellDrawing& drawing, std::size_t pattern_index, bool one_group) {
     const PlacedPattern& pattern = drawing.patterns[pattern_index];
     const std::vector<QPainterPath>& strokes = pattern.strokes;
+    const StrokeSamples samples = sampleStrokes(strokes);
     int note_in_group = 0;
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         const int notes = pattern.notes[i];
         if (!one_group) note_in_group = 0;
         for (int note = 1; note <= notes; ++note) {
             const double even = static_cast<double>(note) / notes;
-            const double fraction = note < notes ? clearFraction(strokes, i, even) : even;
+            const double fraction = note < notes ? clearFraction(strokes, samples, i, even) : even;
             const int group = one_group ? static_cast<int>(pattern_index) : static_cast<int>(i);
             drawing.ticks.push_back({group, note_in_group++, pattern_index, i, fraction,
                                      pointAtFraction(strokes[i], fraction)});

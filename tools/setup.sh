@@ -12,7 +12,7 @@ build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libfluids
 runtime_packages=(timgm6mb-soundfont fonts-liberation fonts-dejavu-core fonts-comic-neue)
 test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                pulseaudio pulseaudio-utils dbus dbus-x11 file dpkg-dev lintian
-               desktop-file-utils appstream python3 libpulse-dev)
+               desktop-file-utils appstream python3 libpulse-dev libx11-dev)
 
 case "$mode" in
   run) wanted=("${build_packages[@]}" "${runtime_packages[@]}") ;;
