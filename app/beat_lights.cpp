@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "exercise/answer_board.h"
 #include "rhythm/metre_catalogue.h"
 
 namespace battues {
@@ -74,6 +75,17 @@ PlaybackWatcher* BeatLights::forReplayOf(int metre) {
     return this;
 }
 
+void BeatLights::prepareHighlightedCell() {
+    QTimer::singleShot(0, layer_, [this] {
+        if (!highlight_.isVisible()) return;
+        const QPoint corner = highlight_.pos() - layer_->pos();
+        const int metre = boardCellAt(corner.x(), corner.y());
+        if (metre < 1 || metre > metre_count || (metre == metre_ && drawing_)) return;
+        drawing_ = board::cellDrawing(metre);
+        metre_ = metre;
+    });
+}
+
 void BeatLights::clear() {
     ++generation_;
     layer_->showMark(std::nullopt);
@@ -85,8 +97,8 @@ void BeatLights::show(const HeardNote& note) {
         layer_->showMark(std::nullopt);
         return;
     }
-    // Laid out at the first light rather than before the replay, so the first note is not
-    // held back; the notes after it wait on their own deadlines.
+    // Laid out when the highlight was shown; failing that, at the first light rather than
+    // before the replay, so the first note is never held back.
     if (!drawing_) drawing_ = board::cellDrawing(metre_);
     const std::optional<board::BeatTick> tick = board::tickForNote(*drawing_, note.group, note.note);
     if (!tick) {

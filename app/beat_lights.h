@@ -62,6 +62,9 @@ public:
     // GUI thread. The watcher of a replay over metre m's highlighted cell, or nothing when the
     // highlight is hidden or m is not on the board.
     PlaybackWatcher* forReplayOf(int metre);
+    // GUI thread. Lays out the drawing of the cell the highlight now covers, soon, from the
+    // event loop, so that a replay's first light needs no work at its note's time.
+    void prepareHighlightedCell();
     // GUI thread. Removes the light and forgets the steps still due.
     void clear();
     // Replaces how the steps after a playback are scheduled (tests run them in virtual time).

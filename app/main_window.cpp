@@ -174,7 +174,8 @@ void TForm1::enableButton(ExerciseButton which) { button(which)->setEnabled(true
 
 void TForm1::setHighlightVisible(bool visible) {
     Shape1->setVisible(visible);
-    if (!visible) beat_lights_->clear();
+    if (visible) beat_lights_->prepareHighlightedCell();
+    else beat_lights_->clear();
 }
 void TForm1::setHighlightLeft(int left) { Shape1->move(left, Shape1->y()); }
 void TForm1::setHighlightTop(int top) { Shape1->move(Shape1->x(), top); }

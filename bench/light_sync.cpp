@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,7 +44,7 @@ constexpr auto poll_pause = std::chrono::microseconds(500);
 constexpr double onset_skip_ms = 250;
 constexpr double baseline_ms = 10;
 constexpr std::size_t min_pairs = 4;  // fewer lights and onsets in common tell no offset
-constexpr double agreeing_spread_ms = 20;  // offsets within this of each other belong together
+constexpr double agreeing_within_ms = 25;  // offsets this close to their median belong together
 
 // What the watched cell shows: no light, or a light with the centre of its orange pixels.
 struct Seen {
@@ -158,12 +157,10 @@ int main(int argc, char** argv) {
     // One light per note and one onset per note: the lights are paired with the onsets in order.
     // Nearest-in-time pairing would be fooled by an offset longer than a beat, and since every
     // cycle looks the same, a shift by whole cycles lines up as well as the true one, with fewer
-    // pairs: the true one is the alignment with the most pairs among those whose offsets agree.
-    const auto spread = [](const std::vector<double>& v) {
-        const auto [low, high] = std::minmax_element(v.begin(), v.end());
-        return *high - *low;
-    };
-    std::vector<std::vector<double>> alignments;
+    // pairs: the true one is the alignment whose offsets agree for the most pairs (a stray onset
+    // from the detector then only costs its own pair).
+    std::vector<double> best;
+    std::size_t best_pairs = 0;
     for (long shift = -static_cast<long>(onsets.size()) + 1; shift < static_cast<long>(lights.size()); ++shift) {
         std::vector<double> offsets;
         for (long i = std::max(0L, shift); i < static_cast<long>(lights.size()); ++i) {
@@ -171,19 +168,22 @@ int main(int argc, char** argv) {
             if (j >= static_cast<long>(onsets.size())) break;
             offsets.push_back(msBetween(lights[static_cast<std::size_t>(i)].seen, onsets[static_cast<std::size_t>(j)]));
         }
-        if (offsets.size() >= min_pairs) alignments.push_back(offsets);
+        if (offsets.size() < min_pairs) continue;
+        const double median = percentile(offsets, 0.5);
+        std::vector<double> agreeing;
+        for (double offset : offsets)
+            if (std::abs(offset - median) <= agreeing_within_ms) agreeing.push_back(offset);
+        if (agreeing.size() > best.size()) {
+            best = agreeing;
+            best_pairs = offsets.size();
+        }
     }
-    double tightest = std::numeric_limits<double>::max();
-    for (const auto& offsets : alignments) tightest = std::min(tightest, spread(offsets));
-    const double agreeing = std::max(agreeing_spread_ms, 2 * tightest);
-    std::vector<double> best;
-    for (const auto& offsets : alignments)
-        if (spread(offsets) <= agreeing && offsets.size() > best.size()) best = offsets;
     for (std::size_t i = 0; i < best.size(); ++i)
         std::printf("light %zu: %+.1f ms after its click\n", i + 1, best[i]);
     std::vector<double> magnitudes;
     for (double offset : best) magnitudes.push_back(std::abs(offset));
-    std::printf("lights seen %zu, onsets %zu, paired %zu\n", lights.size(), onsets.size(), best.size());
+    std::printf("lights seen %zu, onsets %zu, paired %zu, of which %zu disagree and are left out\n",
+                lights.size(), onsets.size(), best_pairs, best_pairs - best.size());
     std::printf("offset light - click: median %+.1f ms, min %+.1f ms, max %+.1f ms; |offset| max %.1f ms\n",
                 percentile(best, 0.5), percentile(best, 0.0), percentile(best, 1.0),
                 percentile(magnitudes, 1.0));
