@@ -25,24 +25,13 @@ orange_inside() {
   convert "$ENV_DIR/lit.png" -fill black +opaque "$orange" -fill white -opaque "$orange" \
     -format "%[fx:round(mean*w*h)]" info:
 }
+
 # "yes" when a fresh screenshot shows cell $1 plainly inverted: no light, nothing else changed.
 highlighted_cell_is() {
-  local c=$((($1 - 1) % 6)) r=$((($1 - 1) / 6))
   screenshot "$ENV_DIR/now.png"
-  crop_cell "$ENV_DIR/now.png" "$ENV_DIR/now_cell.png" "$1"
-  convert "$BATTUES_SOURCE_DIR/assets/board.png" -negate -crop "100x80+$((c * 103))+$((r * 81))" \
-    +repage "$ENV_DIR/plain_cell.png"
-  [[ $(compare -metric AE "$ENV_DIR/now_cell.png" "$ENV_DIR/plain_cell.png" null: 2>&1) == 0 ]] && echo yes
+  cell_is_plain_inverted "$ENV_DIR/now.png" "$ox" "$oy" "$1" && echo yes
 }
-# The cell whose highlight area differs from the board picture in screenshot $1, found from
-# the box of the differences, or nothing.
-differing_cell() {
-  local x y
-  read -r x y < <(convert "$1" -crop "617x405+$((ox + 10))+$((oy + 17))" +repage \
-    "$BATTUES_SOURCE_DIR/assets/board.png" -crop 617x405+0+0 +repage \
-    -compose difference -composite -trim -format "%X %Y" info: 2>/dev/null)
-  [[ -n ${x:-} ]] && echo $(((${y#+} / 81) * 6 + ${x#+} / 103 + 1))
-}
+
 orange_all() {
   convert "$1" -fill black +opaque "$orange" -fill white -opaque "$orange" \
     -format "%[fx:round(mean*w*h)]" info:
@@ -62,7 +51,7 @@ for ((asked = 1; asked <= 30; asked++)); do
   press_at "$window" 83 454    # STOP: the question is closed, its cell highlighted
   sleep 0.9
   screenshot "$ENV_DIR/closed.png"
-  cell=$(differing_cell "$ENV_DIR/closed.png")
+  cell=$(differing_cell "$ENV_DIR/closed.png" "$ox" "$oy")
   [[ -n $cell && $(highlighted_cell_is "$cell") == yes ]] || fail "no cell shows the highlight after STOP"
   ((cell <= 9)) && break
 done

@@ -76,6 +76,25 @@ highlighted_cell() {
   done
 }
 
+# The cell whose highlight area differs from the board picture in screenshot $1 (window at
+# $2, $3), found from the box of the differences in one pass, or nothing.
+differing_cell() {
+  local x y
+  read -r x y < <(convert "$1" -crop "617x405+$(($2 + 10))+$(($3 + 17))" +repage \
+    "$BATTUES_SOURCE_DIR/assets/board.png" -crop 617x405+0+0 +repage \
+    -compose difference -composite -trim -format "%X %Y" info: 2>/dev/null)
+  [[ -n ${x:-} ]] && echo $(((${y#+} / 81) * 6 + ${x#+} / 103 + 1))
+}
+
+# Succeeds when screenshot $1 (window at $2, $3) shows cell $4's highlight area exactly inverted.
+cell_is_plain_inverted() {
+  local c=$((($4 - 1) % 6)) r=$((($4 - 1) / 6))
+  convert "$1" -crop "100x80+$(($2 + 10 + c * 103))+$(($3 + 17 + r * 81))" +repage "$ENV_DIR/shown_cell.png"
+  convert "$BATTUES_SOURCE_DIR/assets/board.png" -negate -crop "100x80+$((c * 103))+$((r * 81))" \
+    +repage "$ENV_DIR/plain_cell.png"
+  [[ $(compare -metric AE "$ENV_DIR/shown_cell.png" "$ENV_DIR/plain_cell.png" null: 2>&1) == 0 ]]
+}
+
 # Waits up to $1 seconds for the program to end; sets APP_STATUS to its exit code.
 app_wait_end() {
   local tenths=$(($1 * 10))
