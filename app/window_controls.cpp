@@ -68,8 +68,12 @@ BoardPicture::BoardPicture(QWidget* parent, const QRect& geometry, QPixmap pictu
 
 void BoardPicture::setFocusCell(int cell) {
     if (cell == focus_cell_) return;
+    QRegion changed;
+    if (focus_cell_ != no_focus_cell) changed += focusFrameOuter(focus_cell_);
     focus_cell_ = cell;
-    update();
+    if (focus_cell_ != no_focus_cell) changed += focusFrameOuter(focus_cell_);
+    // Painted at once: while a metre plays, the next message processing may be a second away.
+    repaint(changed);
 }
 
 void BoardPicture::paintEvent(QPaintEvent*) {
