@@ -25,12 +25,20 @@ keys space          # while it plays: the loudspeaker replays it (the quit butto
 sleep 0.8
 kill -0 "$APP_PID" 2>/dev/null || fail "a Space while the metre played ended the program"
 keys Right          # the focus frame appears on cell 1
-sleep 0.3
-screenshot "$ENV_DIR/frame.png"
-[[ $(pixel_of "$ENV_DIR/frame.png" $((ox + 10 + 3)) $((oy + 17 + 40))) == "$focus_blue" ]] ||
-  fail "no focus frame left of cell 1"
+# While the metre plays, a key waits for the message processing after the next note (up to
+# 1.35 s at the slowest tempo).
+framed=0
+for _ in $(seq 20); do
+  sleep 0.15
+  screenshot "$ENV_DIR/frame.png"
+  if [[ $(pixel_of "$ENV_DIR/frame.png" $((ox + 10 + 3)) $((oy + 17 + 40))) == "$focus_blue" ]]; then
+    framed=1
+    break
+  fi
+done
+((framed)) || fail "no focus frame left of cell 1"
 keys Return         # answers with cell 1
-sleep 1.2
+sleep 2
 screenshot "$ENV_DIR/answered.png"
 cell=$(highlighted_cell "$ENV_DIR/answered.png" "$ox" "$oy" "$frame_pixels_allowed")
 if [[ $cell == 1 ]]; then
@@ -38,7 +46,7 @@ if [[ $cell == 1 ]]; then
 else
   [[ -z $cell ]] || fail "highlight over cell $cell after answering with cell 1"
   keys Escape       # wrong: give up
-  sleep 1.2
+  sleep 2
   screenshot "$ENV_DIR/given_up.png"
   cell=$(highlighted_cell "$ENV_DIR/given_up.png" "$ox" "$oy" "$frame_pixels_allowed")
   [[ -n $cell ]] || fail "no highlight after Escape"
