@@ -1,0 +1,374 @@
+#include "summary/summary_window.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSet>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "summary/csv_export.h"
+#include "summary/exercise_table_model.h"
+#include "summary/mark_chart.h"
+#include "summary/pupil_summary_model.h"
+#include "summary/summary_texts.h"
+
+namespace battues::summary {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int reload_delay_ms = 300;  // a save writes a temporary file, then renames it
+// inotify watches are a per-user resource shared with other programs.
+constexpr int most_watched_paths = 4000;
+// With more pupils than this the chart starts empty: the teacher picks whom to compare.
+constexpr int pupils_charted_at_start = 8;
+constexpr int initial_width = 1180;
+constexpr int initial_height = 820;
+const QString window_title = QStringLiteral("Bilan des battues");
+
+fs::path pathOf(const QString& text) { return fs::path(text.toStdString()); }
+
+std::int64_t dayOf(const QDate& date) {
+    return daysFromCivil(date.year(), date.month(), date.day());
+}
+
+}  // namespace
+
+SummaryWindow::SummaryWindow(std::vector<fs::path> sources, bool sourcesGiven, ClassLoader loader,
+                             QWidget* parent)
+    : QMainWindow(parent),
+      sources_(std::move(sources)),
+      sources_given_(sourcesGiven),
+      loader_(std::move(loader)) {
+    setWindowTitle(window_title);
+    setAcceptDrops(true);
+    buildWidgets();
+    buildActions();
+    watcher_ = new QFileSystemWatcher(this);
+    reload_delay_.setSingleShot(true);
+    reload_delay_.setInterval(reload_delay_ms);
+    connect(&reload_delay_, &QTimer::timeout, this, &SummaryWindow::reload);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { reload_delay_.start(); });
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
+            [this] { reload_delay_.start(); });
+    resize(initial_width, initial_height);
+    reload();
+}
+
+SummaryWindow::~SummaryWindow() = default;
+
+void SummaryWindow::buildWidgets() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* filters = new QHBoxLayout;
+    pupil_filter_ = new QComboBox(central);
+    pupil_filter_->setMinimumContentsLength(24);
+    pupil_filter_->setAccessibleName(QStringLiteral("Élève affiché"));
+    first_day_ = new QDateEdit(central);
+    last_day_ = new QDateEdit(central);
+    for (QDateEdit* edit : {first_day_, last_day_}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    auto* all_dates = new QPushButton(QStringLiteral("Toutes les dates"), central);
+    filters->addWidget(new QLabel(QStringLiteral("Élève :"), central));
+    filters->addWidget(pupil_filter_);
+    filters->addSpacing(16);
+    filters->addWidget(new QLabel(QStringLiteral("Du"), central));
+    filters->addWidget(first_day_);
+    filters->addWidget(new QLabel(QStringLiteral("au"), central));
+    filters->addWidget(last_day_);
+    filters->addWidget(all_dates);
+    filters->addStretch();
+    layout->addLayout(filters);
+
+    exercise_model_ = new ExerciseTableModel(this);
+    exercise_view_ = new QTableView(central);
+    exercise_view_->setModel(exercise_model_);
+    exercise_view_->setSortingEnabled(true);
+    exercise_view_->sortByColumn(static_cast<int>(TableColumn::when), Qt::DescendingOrder);
+    exercise_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    exercise_view_->setAlternatingRowColors(true);
+    exercise_view_->verticalHeader()->hide();
+    exercise_view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    exercise_view_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    exercise_view_->setAccessibleName(QStringLiteral("Exercices"));
+
+    pupil_model_ = new PupilSummaryModel(this);
+    pupil_view_ = new QTableView(central);
+    pupil_view_->setModel(pupil_model_);
+    pupil_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pupil_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    pupil_view_->verticalHeader()->hide();
+    pupil_view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    pupil_view_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    pupil_view_->setToolTip(QStringLiteral("Choisissez les élèves dont la courbe est tracée"));
+    pupil_view_->setAccessibleName(QStringLiteral("Bilan par élève"));
+
+    auto* tables = new QSplitter(Qt::Horizontal, central);
+    tables->addWidget(exercise_view_);
+    tables->addWidget(pupil_view_);
+    tables->setStretchFactor(0, 3);
+    tables->setStretchFactor(1, 2);
+
+    chart_ = new MarkChart(central);
+    problem_list_ = new QListWidget(central);
+    bottom_tabs_ = new QTabWidget(central);
+    bottom_tabs_->addTab(chart_, QStringLiteral("Courbe des notes"));
+    bottom_tabs_->addTab(problem_list_, QStringLiteral("Problèmes"));
+
+    auto* parts = new QSplitter(Qt::Vertical, central);
+    parts->addWidget(tables);
+    parts->addWidget(bottom_tabs_);
+    parts->setStretchFactor(0, 3);
+    parts->setStretchFactor(1, 2);
+    layout->addWidget(parts, 1);
+    setCentralWidget(central);
+
+    status_ = new QLabel(this);
+    statusBar()->addWidget(status_, 1);
+
+    connect(pupil_filter_, &QComboBox::currentIndexChanged, this, &SummaryWindow::applyFilter);
+    for (QDateEdit* edit : {first_day_, last_day_}) {
+        connect(edit, &QDateEdit::userDateChanged, this, [this] {
+            dates_follow_data_ = false;
+            applyFilter();
+        });
+    }
+    connect(all_dates, &QPushButton::clicked, this, [this] {
+        dates_follow_data_ = true;
+        reload();
+    });
+    connect(pupil_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SummaryWindow::showChart);
+}
+
+void SummaryWindow::buildActions() {
+    QToolBar* bar = addToolBar(QStringLiteral("Actions"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QAction* files = bar->addAction(QIcon::fromTheme(QStringLiteral("document-open")),
+                                    QStringLiteral("Ajouter des fichiers…"));
+    files->setShortcut(QKeySequence::Open);
+    connect(files, &QAction::triggered, this, &SummaryWindow::chooseFiles);
+    QAction* folder = bar->addAction(QIcon::fromTheme(QStringLiteral("folder-open")),
+                                     QStringLiteral("Ajouter un dossier…"));
+    connect(folder, &QAction::triggered, this, &SummaryWindow::chooseFolder);
+    QAction* again = bar->addAction(QIcon::fromTheme(QStringLiteral("view-refresh")),
+                                    QStringLiteral("Relire"));
+    again->setShortcut(QKeySequence::Refresh);
+    connect(again, &QAction::triggered, this, &SummaryWindow::reload);
+    QAction* csv = bar->addAction(QIcon::fromTheme(QStringLiteral("document-save-as")),
+                                  QStringLiteral("Exporter en CSV…"));
+    csv->setShortcut(QKeySequence::Save);
+    connect(csv, &QAction::triggered, this, &SummaryWindow::chooseExportFile);
+    QAction* quit = new QAction(QStringLiteral("Quitter"), this);
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
+}
+
+void SummaryWindow::addSources(const std::vector<fs::path>& sources) {
+    if (sources.empty()) return;
+    if (!sources_given_) sources_.clear();
+    sources_given_ = true;
+    for (const fs::path& source : sources)
+        if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+            sources_.push_back(source);
+    dates_follow_data_ = true;
+    reload();
+}
+
+void SummaryWindow::reload() {
+    // What the teacher chose survives the new reading: the pupil shown and the charted pupils.
+    const QString shown_pupil = pupil_filter_->currentData().toString();
+    QSet<QString> charted;
+    const bool first_load = loaded_.results.files.empty() && loaded_.results.pupils.empty();
+    for (const QModelIndex& row : pupil_view_->selectionModel()->selectedRows())
+        charted.insert(utf8(loaded_.results.pupils[static_cast<std::size_t>(
+            pupil_model_->summaries()[static_cast<std::size_t>(row.row())].pupil)].account));
+
+    loaded_ = loader_.load(sources_);
+    const ClassResults& results = loaded_.results;
+
+    {
+        const QSignalBlocker blocker(pupil_filter_);
+        pupil_filter_->clear();
+        pupil_filter_->addItem(QStringLiteral("Tous les élèves"), QString());
+        for (const Pupil& pupil : results.pupils)
+            pupil_filter_->addItem(utf8(pupil.label()), utf8(pupil.account));
+        const int index = pupil_filter_->findData(shown_pupil);
+        pupil_filter_->setCurrentIndex(index < 0 ? 0 : index);
+    }
+    if (dates_follow_data_) {
+        LocalSeconds first = localSecondsOf(QDateTime::currentDateTime());
+        LocalSeconds last = first;
+        if (!results.records.empty()) {
+            const auto [low, high] = std::minmax_element(
+                results.records.begin(), results.records.end(),
+                [](const ExerciseRecord& a, const ExerciseRecord& b) { return a.when < b.when; });
+            first = low->when;
+            last = high->when;
+        }
+        const QSignalBlocker block_first(first_day_);
+        const QSignalBlocker block_last(last_day_);
+        first_day_->setDate(dateTimeOf(first).date());
+        last_day_->setDate(dateTimeOf(last).date());
+    }
+
+    exercise_model_->setResults(&results);
+    applyFilter();
+
+    const QSignalBlocker block_selection(pupil_view_->selectionModel());
+    const bool chart_everyone = first_load && static_cast<int>(results.pupils.size()) <= pupils_charted_at_start;
+    for (int row = 0; row < pupil_model_->rowCount(); ++row) {
+        const Pupil& pupil = results.pupils[static_cast<std::size_t>(
+            pupil_model_->summaries()[static_cast<std::size_t>(row)].pupil)];
+        if (chart_everyone || charted.contains(utf8(pupil.account)))
+            pupil_view_->selectionModel()->select(
+                pupil_model_->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    showChart();
+    showProblems();
+    watchFiles();
+}
+
+TableFilter SummaryWindow::currentFilter() const {
+    TableFilter filter;
+    const int shown = pupil_filter_->currentIndex();
+    if (shown > 0) filter.pupil = shown - 1;  // the combo lists the pupils in order
+    filter.firstDay = dayOf(first_day_->date());
+    filter.lastDay = dayOf(last_day_->date());
+    return filter;
+}
+
+void SummaryWindow::applyFilter() {
+    const TableFilter filter = currentFilter();
+    exercise_model_->setFilter(filter);
+    {
+        // Keep the charted pupils while the summaries are replaced.
+        std::vector<std::int32_t> charted;
+        for (const QModelIndex& row : pupil_view_->selectionModel()->selectedRows())
+            charted.push_back(pupil_model_->summaries()[static_cast<std::size_t>(row.row())].pupil);
+        const QSignalBlocker blocker(pupil_view_->selectionModel());
+        pupil_model_->setSummaries(&loaded_.results, summarisePupils(loaded_.results, filter));
+        for (int row = 0; row < pupil_model_->rowCount(); ++row)
+            if (std::find(charted.begin(), charted.end(),
+                          pupil_model_->summaries()[static_cast<std::size_t>(row)].pupil) !=
+                charted.end())
+                pupil_view_->selectionModel()->select(
+                    pupil_model_->index(row, 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    showChart();
+    const ClassResults& results = loaded_.results;
+    QString status = QStringLiteral("%1 exercices affichés sur %2, %3 élèves, %4 fichiers")
+                         .arg(exercise_model_->rowCount())
+                         .arg(results.records.size())
+                         .arg(results.pupils.size())
+                         .arg(results.files.size());
+    if (results.damagedLines > 0)
+        status += QStringLiteral(" — %1 lignes illisibles (voir Problèmes)").arg(results.damagedLines);
+    status_->setText(status);
+}
+
+void SummaryWindow::showChart() {
+    std::vector<std::int32_t> pupils;
+    for (const QModelIndex& row : pupil_view_->selectionModel()->selectedRows())
+        pupils.push_back(pupil_model_->summaries()[static_cast<std::size_t>(row.row())].pupil);
+    std::sort(pupils.begin(), pupils.end());
+    chart_->showPupils(loaded_.results, currentFilter(), pupils);
+}
+
+void SummaryWindow::showProblems() {
+    problem_list_->clear();
+    for (const Problem& problem : loaded_.results.problems) {
+        QString text = utf8(problem.path.string());
+        if (problem.line > 0) text += QStringLiteral(", ligne %1").arg(problem.line);
+        text += QStringLiteral(" : ") + utf8(problem.message);
+        if (!problem.excerpt.empty()) text += QStringLiteral(" « ") + utf8(problem.excerpt) + QStringLiteral(" »");
+        problem_list_->addItem(text);
+    }
+    const int count = problem_list_->count();
+    bottom_tabs_->setTabText(1, count == 0 ? QStringLiteral("Problèmes")
+                                           : QStringLiteral("Problèmes (%1)").arg(count));
+}
+
+void SummaryWindow::watchFiles() {
+    const QStringList old_paths = watcher_->files() + watcher_->directories();
+    if (!old_paths.isEmpty()) watcher_->removePaths(old_paths);
+    QStringList paths;
+    for (const fs::path& file : loaded_.results.files) paths.append(utf8(file.string()));
+    for (const fs::path& folder : loaded_.watchedFolders) paths.append(utf8(folder.string()));
+    if (paths.size() > most_watched_paths) paths.resize(most_watched_paths);
+    if (!paths.isEmpty()) watcher_->addPaths(paths);
+}
+
+QString SummaryWindow::exportShownRows(const QString& file) const {
+    const std::string failure =
+        writeCsvFile(pathOf(file), csvOf(loaded_.results, exercise_model_->table().rows()));
+    return utf8(failure);
+}
+
+void SummaryWindow::chooseFiles() {
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Ajouter des fichiers de résultats"), QString(),
+        QStringLiteral("Fichiers de résultats (*.txt *.TXT);;Tous les fichiers (*)"));
+    std::vector<fs::path> sources;
+    for (const QString& file : files) sources.push_back(pathOf(file));
+    addSources(sources);
+}
+
+void SummaryWindow::chooseFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Ajouter un dossier (les dossiers personnels des élèves)"),
+        QStringLiteral("/home"));
+    if (!folder.isEmpty()) addSources({pathOf(folder)});
+}
+
+void SummaryWindow::chooseExportFile() {
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter en CSV"),
+                                                QStringLiteral("bilan-battues.csv"),
+                                                QStringLiteral("Tableur CSV (*.csv)"));
+    if (file.isEmpty()) return;
+    if (!file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) file += QStringLiteral(".csv");
+    const QString failure = exportShownRows(file);
+    if (!failure.isEmpty())
+        QMessageBox::critical(this, window_title, QStringLiteral("Export impossible : ") + failure);
+    else
+        statusBar()->showMessage(QStringLiteral("Exporté dans ") + file, 5000);
+}
+
+void SummaryWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void SummaryWindow::dropEvent(QDropEvent* event) {
+    std::vector<fs::path> sources;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) sources.push_back(pathOf(url.toLocalFile()));
+    if (!sources.empty()) event->acceptProposedAction();
+    addSources(sources);
+}
+
+}  // namespace battues::summary
