@@ -60,7 +60,7 @@ std::string isoDateTime(LocalSeconds when) {
     int day = 0;
     civilFromDays(days, year, month, day);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day,
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day,
                   static_cast<int>(rest / seconds_per_hour),
                   static_cast<int>(rest % seconds_per_hour / seconds_per_minute),
                   static_cast<int>(rest % seconds_per_minute));

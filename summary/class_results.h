@@ -69,7 +69,7 @@ constexpr LocalSeconds seconds_per_day = 86400;
 
 LocalSeconds localSeconds(int year, int month, int day, int hour, int minute, int second);
 
-// "2024-03-05 14:07:09".
+// "2024-03-05T14:07:09" (ISO 8601).
 std::string isoDateTime(LocalSeconds when);
 
 }  // namespace battues::summary

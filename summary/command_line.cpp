@@ -50,6 +50,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 return line;
             }
             line.csvFile = fs::path(arguments[++i]);
+        } else if (!options_ended && argument == "--decimal-comma") {
+            line.decimalComma = true;
         } else if (!options_ended && argument.rfind("--csv=", 0) == 0) {
             line.csvFile = fs::path(argument.substr(6));
         } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
@@ -65,14 +67,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string usageText() {
-    return "Usage : battues-bilan [--csv FICHIER.csv] [FICHIER|DOSSIER]...\n"
+    return "Usage : battues-bilan [--csv FICHIER.csv [--decimal-comma]] [FICHIER|DOSSIER]...\n"
            "Bilan des résultats de « Reconnaissance auditive de battues ».\n"
            "Lit les fichiers de résultats donnés, ou cherche Solfanterra/Résultats.txt dans\n"
            "les dossiers donnés (par défaut /home, un dossier personnel par élève).\n\n"
-           "  --csv FICHIER  écrit le tableau en CSV (UTF-8) sans ouvrir de fenêtre ;\n"
-           "                 « - » l'écrit sur la sortie standard\n"
-           "  --help         affiche cette aide\n"
-           "  --version      affiche la version\n";
+           "  --csv FICHIER    écrit le tableau en CSV (UTF-8) sans ouvrir de fenêtre ;\n"
+           "                   « - » l'écrit sur la sortie standard\n"
+           "  --decimal-comma  CSV pour un tableur en français : point-virgule entre les\n"
+           "                   colonnes et virgule décimale (sinon virgule et point)\n"
+           "  --help           affiche cette aide\n"
+           "  --version        affiche la version\n";
 }
 
 ExitCode exportCsv(const CommandLine& line, std::ostream& errors) {
@@ -91,7 +95,8 @@ ExitCode exportCsv(const CommandLine& line, std::ostream& errors) {
         errors << program_name << ": rien n'a été exporté, une source est introuvable\n";
         return ExitCode::failure;
     }
-    const std::string csv = csvOfAll(loaded.results);
+    const std::string csv =
+        csvOfAll(loaded.results, line.decimalComma ? CsvForm::french : CsvForm::standard);
     if (*line.csvFile == "-") {
         if (!writeAllToStandardOutput(csv)) {
             errors << program_name << ": erreur d'écriture sur la sortie standard\n";

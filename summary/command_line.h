@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "summary/csv_export.h"
+
 namespace battues::summary {
 
 // Where the class's homes are on a school computer.
@@ -17,6 +19,7 @@ enum class ExitCode { success = 0, failure = 1, usage = 2 };
 struct CommandLine {
     std::vector<std::filesystem::path> sources;     // never empty once parsed
     std::optional<std::filesystem::path> csvFile;   // "-" is the standard output
+    bool decimalComma = false;                      // the CSV's French form
     bool help = false;
     bool version = false;
     std::string error;  // French; empty when the line was understood

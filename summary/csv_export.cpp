@@ -15,9 +15,9 @@ namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view row_end = "\r\n";
-constexpr std::string_view header =
-    "Élève,Nom complet,Date et heure,Questions,Justes,Fausses,Abandons,"
-    "Rapidité (s),Note sur 20,Fichier,Ligne";
+constexpr std::string_view header_names[] = {
+    "Élève", "Nom complet", "Date et heure", "Questions", "Justes", "Fausses", "Abandons",
+    "Rapidité (s)", "Note sur 20", "Fichier", "Ligne"};
 constexpr std::size_t bytes_per_row = 160;
 constexpr mode_t new_file_mode = 0666;
 
@@ -33,11 +33,20 @@ void appendText(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void appendNumber(std::string& out, double value) {
+// The shortest text that reads back as the same double (12.85, 7.9, 20); in the French form with
+// a comma, quoted so that the comma is not taken for a separator.
+void appendNumber(std::string& out, double value, CsvForm form) {
     char buffer[32];
-    // Shortest text that reads back as the same double: 12.85, 7.9, 20.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    std::string text(buffer, result.ptr);
+    if (form == CsvForm::french && text.find('.') != std::string::npos) {
+        text[text.find('.')] = ',';
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    out += text;
 }
 
 void appendWhole(std::string& out, std::int64_t value) {
@@ -53,11 +62,16 @@ std::string utf8Path(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string csvOf(const ClassResults& results, const std::vector<std::int32_t>& rows) {
+std::string csvOf(const ClassResults& results, const std::vector<std::int32_t>& rows,
+                  CsvForm form) {
+    const char separator = form == CsvForm::french ? ';' : ',';
     std::string out;
-    out.reserve(byte_order_mark.size() + header.size() + rows.size() * bytes_per_row);
+    out.reserve(byte_order_mark.size() + (rows.size() + 1) * bytes_per_row);
     out += byte_order_mark;
-    out += header;
+    for (const std::string_view name : header_names) {
+        if (name != header_names[0]) out += separator;
+        out += name;
+    }
     out += row_end;
     std::vector<std::string> file_texts;
     file_texts.reserve(results.files.size());
@@ -66,32 +80,32 @@ std::string csvOf(const ClassResults& results, const std::vector<std::int32_t>& 
         const ExerciseRecord& record = results.records[static_cast<std::size_t>(row)];
         const Pupil& pupil = results.pupils[static_cast<std::size_t>(record.pupil)];
         appendText(out, pupil.account);
-        out += ',';
+        out += separator;
         appendText(out, pupil.fullName);
-        out += ',';
+        out += separator;
         out += isoDateTime(record.when);
-        out += ',';
+        out += separator;
         appendWhole(out, record.questions);
-        out += ',';
+        out += separator;
         appendWhole(out, record.right);
-        out += ',';
+        out += separator;
         appendWhole(out, record.wrong);
-        out += ',';
+        out += separator;
         appendWhole(out, record.givenUp);
-        out += ',';
-        appendNumber(out, record.averageSeconds);
-        out += ',';
-        if (record.grade) appendNumber(out, *record.grade);
-        out += ',';
+        out += separator;
+        appendNumber(out, record.averageSeconds, form);
+        out += separator;
+        if (record.grade) appendNumber(out, *record.grade, form);
+        out += separator;
         appendText(out, file_texts[static_cast<std::size_t>(record.file)]);
-        out += ',';
+        out += separator;
         appendWhole(out, record.line);
         out += row_end;
     }
     return out;
 }
 
-std::string csvOfAll(const ClassResults& results) {
+std::string csvOfAll(const ClassResults& results, CsvForm form) {
     std::vector<std::int32_t> rows(results.records.size());
     std::iota(rows.begin(), rows.end(), 0);
     std::stable_sort(rows.begin(), rows.end(), [&](std::int32_t a, std::int32_t b) {
@@ -100,7 +114,7 @@ std::string csvOfAll(const ClassResults& results) {
         if (left.pupil != right.pupil) return left.pupil < right.pupil;
         return left.when < right.when;
     });
-    return csvOf(results, rows);
+    return csvOf(results, rows, form);
 }
 
 std::string writeCsvFile(const std::filesystem::path& file, const std::string& csv) {

@@ -1,8 +1,12 @@
 #pragma once
 // The exercise table as CSV for spreadsheets and school tools: UTF-8 with a byte-order mark (so
-// that LibreOffice Calc and Excel pick the encoding by themselves), commas, CR LF, a header row,
-// one column per field, plain numbers with a decimal point, ISO 8601 dates, and an empty mark
-// where no grade was computed.
+// that LibreOffice Calc and Excel pick the encoding by themselves), CR LF, a header row, one
+// column per field, plain numbers, ISO 8601 dates (which Calc reads as dates in every language),
+// and an empty mark where no grade was computed.
+//
+// Calc reads a decimal number only in its own language's form, whatever the separators, so there
+// are two forms: the standard one (commas, decimal point: scripts, English spreadsheets) and the
+// French one (semicolons, decimal comma in quotes: a French Calc with its usual settings).
 
 #include <cstdint>
 #include <filesystem>
@@ -13,11 +17,14 @@
 
 namespace battues::summary {
 
+enum class CsvForm { standard, french };
+
 // The CSV text of the given records (indices into results.records), in that order.
-std::string csvOf(const ClassResults& results, const std::vector<std::int32_t>& rows);
+std::string csvOf(const ClassResults& results, const std::vector<std::int32_t>& rows,
+                  CsvForm form = CsvForm::standard);
 
 // Every record, by pupil and date.
-std::string csvOfAll(const ClassResults& results);
+std::string csvOfAll(const ClassResults& results, CsvForm form = CsvForm::standard);
 
 // Writes the text to `file` through a temporary file renamed into place; returns an empty text,
 // or the French reason it could not.

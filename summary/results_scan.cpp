@@ -76,10 +76,8 @@ private:
             return;
         }
         result_.folders.push_back(folder);
-        // The folder itself may be the home, or the Solfanterra folder.
-        if (isResultsFolderName(folder.filename().string())) {
-            if (takeResultsFiles(folder, listing)) return;
-        }
+        // The folder itself may be a Solfanterra folder, or a copy of one renamed after its pupil.
+        if (takeResultsFiles(folder, listing)) return;
         std::vector<fs::path> subfolders;
         for (const DirectoryEntry& entry : listing.entries) {
             if (!entry.isDirectory) continue;

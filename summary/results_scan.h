@@ -1,7 +1,8 @@
 #pragma once
 // Finds the results files of the sources the teacher gives: a file is taken as it is, a folder
-// is searched to a bounded depth for <home>/Solfanterra/Résultats.txt. A folder that cannot be
-// listed is skipped and reported.
+// is searched to a bounded depth for <home>/Solfanterra/Résultats.txt, or for a Résultats.txt in
+// a folder of its own (a Windows computer's C:\Solfanterra copied under its pupil's name). A
+// folder that cannot be listed is skipped and reported.
 
 #include <filesystem>
 #include <functional>

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/locale_format.h"
 #include "summary/csv_export.h"
 #include "summary/exercise_table_model.h"
 #include "summary/mark_chart.h"
@@ -40,6 +41,7 @@ constexpr int reload_delay_ms = 300;  // a save writes a temporary file, then re
 constexpr int most_watched_paths = 4000;
 // With more pupils than this the chart starts empty: the teacher picks whom to compare.
 constexpr int pupils_charted_at_start = 8;
+constexpr int status_message_ms = 5000;
 constexpr int initial_width = 1180;
 constexpr int initial_height = 820;
 const QString window_title = QStringLiteral("Bilan des battues");
@@ -324,9 +326,9 @@ void SummaryWindow::watchFiles() {
     if (!paths.isEmpty()) watcher_->addPaths(paths);
 }
 
-QString SummaryWindow::exportShownRows(const QString& file) const {
+QString SummaryWindow::exportShownRows(const QString& file, CsvForm form) const {
     const std::string failure =
-        writeCsvFile(pathOf(file), csvOf(loaded_.results, exercise_model_->table().rows()));
+        writeCsvFile(pathOf(file), csvOf(loaded_.results, exercise_model_->table().rows(), form));
     return utf8(failure);
 }
 
@@ -347,16 +349,21 @@ void SummaryWindow::chooseFolder() {
 }
 
 void SummaryWindow::chooseExportFile() {
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter en CSV"),
-                                                QStringLiteral("bilan-battues.csv"),
-                                                QStringLiteral("Tableur CSV (*.csv)"));
+    const QString french = QStringLiteral("CSV pour tableur en français (*.csv)");
+    const QString standard = QStringLiteral("CSV standard, point décimal (*.csv)");
+    // The form the teacher's own spreadsheet reads without a setting changed.
+    QString chosen = SystemLocaleFormat().decimalSeparator() == "," ? french : standard;
+    QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Exporter les exercices affichés en CSV"),
+        QStringLiteral("bilan-battues.csv"), french + QStringLiteral(";;") + standard, &chosen);
     if (file.isEmpty()) return;
     if (!file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) file += QStringLiteral(".csv");
-    const QString failure = exportShownRows(file);
+    const QString failure =
+        exportShownRows(file, chosen == standard ? CsvForm::standard : CsvForm::french);
     if (!failure.isEmpty())
         QMessageBox::critical(this, window_title, QStringLiteral("Export impossible : ") + failure);
     else
-        statusBar()->showMessage(QStringLiteral("Exporté dans ") + file, 5000);
+        statusBar()->showMessage(QStringLiteral("Exporté dans ") + file, status_message_ms);
 }
 
 void SummaryWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "summary/class_loader.h"
+#include "summary/csv_export.h"
 #include "summary/exercise_table.h"
 
 class QComboBox;
@@ -37,7 +38,7 @@ public:
     void addSources(const std::vector<std::filesystem::path>& sources);
     void reload();
     // Writes the rows shown, in their order; returns an empty text or the reason.
-    QString exportShownRows(const QString& file) const;
+    QString exportShownRows(const QString& file, CsvForm form) const;
 
     // For tests: the parts of the window.
     QTableView* exerciseView() const { return exercise_view_; }
