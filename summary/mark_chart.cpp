@@ -4,7 +4,9 @@
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QValueAxis>
+#include <QPen>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "summary/summary_texts.h"
@@ -16,7 +18,12 @@ namespace {
 constexpr double highest_mark = 20.0;
 constexpr int mark_ticks = 5;  // 0, 5, 10, 15, 20
 constexpr int date_ticks = 6;
-constexpr qreal point_size = 7.0;
+constexpr qreal point_size = 6.0;
+constexpr qreal line_width = 2.0;
+// Twelve colours told apart on screen and by most colour-blind eyes (Tableau 10, then two more);
+// the chart theme's own five repeat too soon for a class.
+constexpr QRgb pupil_colours[] = {0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F, 0xEDC948,
+                                  0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC, 0x1F77B4, 0x8C564B};
 // An axis of a single instant still spans a day, so its one point is not on the edge.
 constexpr LocalSeconds shortest_span = seconds_per_day;
 
@@ -77,6 +84,10 @@ void MarkChart::showPupils(const ClassResults& results, const TableFilter& filte
         series->setName(utf8(results.pupils[static_cast<std::size_t>(pupil)].label()));
         series->setPointsVisible(true);
         series->setMarkerSize(point_size);
+        const QColor colour(pupil_colours[static_cast<std::size_t>(pupil) % std::size(pupil_colours)]);
+        QPen pen(colour);
+        pen.setWidthF(line_width);
+        series->setPen(pen);
         QList<QPointF> values;
         values.reserve(static_cast<qsizetype>(points.size()));
         for (const ExerciseRecord* record : points)

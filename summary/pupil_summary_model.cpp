@@ -44,7 +44,7 @@ QVariant PupilSummaryModel::data(const QModelIndex& index, int role) const {
     case SummaryColumn::exercises: return summary.exercises;
     case SummaryColumn::last: return markText(summary.lastGrade);
     case SummaryColumn::best: return markText(summary.bestGrade);
-    case SummaryColumn::mean: return markText(summary.meanGrade);
+    case SummaryColumn::mean: return meanText(summary.meanGrade);
     case SummaryColumn::trend: return trendText(summary.trend);
     }
     return {};

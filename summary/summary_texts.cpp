@@ -12,6 +12,7 @@ namespace {
 
 constexpr int most_mark_decimals = 3;
 constexpr int trend_decimals = 1;
+constexpr int mean_decimals = 1;
 
 const QLocale& french() {
     static const QLocale locale(QLocale::French, QLocale::France);
@@ -31,6 +32,10 @@ QString shortNumber(double value) {
 }  // namespace
 
 QString markText(std::optional<double> mark) { return mark ? shortNumber(*mark) : no_mark_text; }
+
+QString meanText(std::optional<double> mean) {
+    return mean ? french().toString(*mean, 'f', mean_decimals) : no_mark_text;
+}
 
 QString secondsText(double seconds) { return shortNumber(seconds) + QStringLiteral(" s"); }
 

@@ -14,6 +14,8 @@ inline const QString no_mark_text = QStringLiteral("—");
 
 // 12,85 — the value as the pupil's line wrote it, with a decimal comma.
 QString markText(std::optional<double> mark);
+// A mean mark to one decimal: 11,2.
+QString meanText(std::optional<double> mean);
 QString secondsText(double seconds);
 // "↗ +0,8" / "→ stable" / "↘ −1,2", in marks per exercise.
 QString trendText(std::optional<double> trend);

@@ -42,6 +42,8 @@ constexpr int most_watched_paths = 4000;
 // With more pupils than this the chart starts empty: the teacher picks whom to compare.
 constexpr int pupils_charted_at_start = 8;
 constexpr int status_message_ms = 5000;
+constexpr int exercise_table_width = 700;
+constexpr int pupil_table_width = 480;
 constexpr int initial_width = 1180;
 constexpr int initial_height = 820;
 const QString window_title = QStringLiteral("Bilan des battues");
@@ -50,6 +52,20 @@ fs::path pathOf(const QString& text) { return fs::path(text.toStdString()); }
 
 std::int64_t dayOf(const QDate& date) {
     return daysFromCivil(date.year(), date.month(), date.day());
+}
+
+// A part of the window with its title above it.
+QWidget* titled(const QString& title, QWidget* content, QWidget* parent) {
+    auto* part = new QWidget(parent);
+    auto* layout = new QVBoxLayout(part);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(title, part);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    layout->addWidget(label);
+    layout->addWidget(content, 1);
+    return part;
 }
 
 }  // namespace
@@ -112,7 +128,7 @@ void SummaryWindow::buildWidgets() {
     exercise_view_->setAlternatingRowColors(true);
     exercise_view_->verticalHeader()->hide();
     exercise_view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    exercise_view_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    exercise_view_->horizontalHeader()->setStretchLastSection(true);
     exercise_view_->setAccessibleName(QStringLiteral("Exercices"));
 
     pupil_model_ = new PupilSummaryModel(this);
@@ -127,10 +143,12 @@ void SummaryWindow::buildWidgets() {
     pupil_view_->setAccessibleName(QStringLiteral("Bilan par élève"));
 
     auto* tables = new QSplitter(Qt::Horizontal, central);
-    tables->addWidget(exercise_view_);
-    tables->addWidget(pupil_view_);
+    tables->addWidget(titled(QStringLiteral("Exercices"), exercise_view_, central));
+    tables->addWidget(titled(QStringLiteral("Bilan par élève — les élèves choisis ont leur courbe"),
+                             pupil_view_, central));
     tables->setStretchFactor(0, 3);
     tables->setStretchFactor(1, 2);
+    tables->setSizes({exercise_table_width, pupil_table_width});
 
     chart_ = new MarkChart(central);
     problem_list_ = new QListWidget(central);

@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(cell(pupils, alice, 1), QStringLiteral("3"));        // exercises
         QCOMPARE(cell(pupils, alice, 2), QStringLiteral("15"));       // last mark
         QCOMPARE(cell(pupils, alice, 3), QStringLiteral("15"));       // best
-        QCOMPARE(cell(pupils, alice, 4), QStringLiteral("12,5"));     // mean
+        QCOMPARE(cell(pupils, alice, 4), QStringLiteral("12,5"));     // mean, to one decimal
         QCOMPARE(cell(pupils, alice, 5), QStringLiteral("↗ +5,0"));   // 10 then 15
         const int bob = rowOf(pupils, "bob");
         QCOMPARE(cell(pupils, bob, 5), QStringLiteral("↘ −15,0"));
