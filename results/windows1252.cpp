@@ -78,6 +78,11 @@ void appendUtf8(std::string& out, char32_t code) {
 std::string windows1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
+    windows1252AppendUtf8(bytes, out);
+    return out;
+}
+
+void windows1252AppendUtf8(std::string_view bytes, std::string& out) {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < first_high_control) {
@@ -89,7 +94,6 @@ std::string windows1252ToUtf8(std::string_view bytes) {
             appendUtf8(out, byte);
         }
     }
-    return out;
 }
 
 bool isWellFormedUtf8(std::string_view bytes) {

@@ -13,15 +13,16 @@ namespace {
 constexpr unsigned most_reading_threads = 8;
 
 // Reads every file whose version differs from the cached one, spread over a few threads.
-void readChanged(const std::vector<fs::path>& files, std::vector<FileReading>& readings,
-                 std::map<std::string, FileReading>& cache) {
+void readChanged(const std::vector<fs::path>& files,
+                 std::vector<std::shared_ptr<const FileReading>>& readings,
+                 std::map<std::string, std::shared_ptr<const FileReading>>& cache) {
     readings.resize(files.size());
     std::vector<std::size_t> to_read;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto cached = cache.find(files[i].string());
         const FileVersion version = currentVersion(files[i]);
-        if (cached != cache.end() && cached->second.failure.empty() && version.size >= 0 &&
-            cached->second.version == version)
+        if (cached != cache.end() && cached->second->failure.empty() && version.size >= 0 &&
+            cached->second->version == version)
             readings[i] = cached->second;
         else
             to_read.push_back(i);
@@ -29,7 +30,8 @@ void readChanged(const std::vector<fs::path>& files, std::vector<FileReading>& r
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t k = next++; k < to_read.size(); k = next++)
-            readings[to_read[k]] = readResultsFile(files[to_read[k]]);
+            readings[to_read[k]] =
+                std::make_shared<const FileReading>(readResultsFile(files[to_read[k]]));
     };
     const unsigned threads = std::min<unsigned>(
         std::max(1u, std::thread::hardware_concurrency()),
@@ -55,7 +57,7 @@ ClassLoader::ClassLoader(DirectoryLister lister, UserLookup users)
 
 LoadedClass ClassLoader::load(const std::vector<fs::path>& sources) {
     ScanResult scan = findResultsFiles(sources, lister_);
-    std::vector<FileReading> readings;
+    std::vector<std::shared_ptr<const FileReading>> readings;
     readChanged(scan.files, readings, cache_);
 
     LoadedClass loaded;
@@ -81,10 +83,10 @@ LoadedClass ClassLoader::load(const std::vector<fs::path>& sources) {
         pupil_index[results.pupils[i].account] = static_cast<std::int32_t>(i);
 
     std::size_t total = 0;
-    for (const FileReading& reading : readings) total += reading.lines.size();
+    for (const auto& reading : readings) total += reading->lines.size();
     results.records.reserve(total);
     for (std::size_t f = 0; f < scan.files.size(); ++f) {
-        const FileReading& reading = readings[f];
+        const FileReading& reading = *readings[f];
         const fs::path& file = scan.files[f];
         if (!reading.failure.empty()) {
             results.problems.push_back({ProblemKind::unreadable_file, file, 0, reading.failure, {}});

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
 private:
     DirectoryLister lister_;
     UserLookup users_;
-    std::map<std::string, FileReading> cache_;
+    std::map<std::string, std::shared_ptr<const FileReading>> cache_;
 };
 
 }  // namespace battues::summary

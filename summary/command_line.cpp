@@ -20,17 +20,6 @@ std::string utf8Path(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-bool writeAllToStandardOutput(const std::string& text) {
-    std::string_view left = text;
-    while (!left.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, left.data(), left.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        left.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -95,10 +84,11 @@ ExitCode exportCsv(const CommandLine& line, std::ostream& errors) {
         errors << program_name << ": rien n'a été exporté, une source est introuvable\n";
         return ExitCode::failure;
     }
-    const std::string csv =
-        csvOfAll(loaded.results, line.decimalComma ? CsvForm::french : CsvForm::standard);
+    const std::vector<std::string> csv =
+        csvPieces(loaded.results, rowsByPupilAndDate(loaded.results),
+                  line.decimalComma ? CsvForm::french : CsvForm::standard);
     if (*line.csvFile == "-") {
-        if (!writeAllToStandardOutput(csv)) {
+        if (writeAll(STDOUT_FILENO, csv) != 0) {
             errors << program_name << ": erreur d'écriture sur la sortie standard\n";
             return ExitCode::failure;
         }

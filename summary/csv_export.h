@@ -19,15 +19,24 @@ namespace battues::summary {
 
 enum class CsvForm { standard, french };
 
-// The CSV text of the given records (indices into results.records), in that order.
+// The CSV of the given records (indices into results.records), in that order, in pieces to be
+// written one after the other (a big class's rows are written on several threads).
+std::vector<std::string> csvPieces(const ClassResults& results,
+                                   const std::vector<std::int32_t>& rows,
+                                   CsvForm form = CsvForm::standard);
+// The same, in one text.
 std::string csvOf(const ClassResults& results, const std::vector<std::int32_t>& rows,
                   CsvForm form = CsvForm::standard);
 
 // Every record, by pupil and date.
-std::string csvOfAll(const ClassResults& results, CsvForm form = CsvForm::standard);
+std::vector<std::int32_t> rowsByPupilAndDate(const ClassResults& results);
 
-// Writes the text to `file` through a temporary file renamed into place; returns an empty text,
-// or the French reason it could not.
-std::string writeCsvFile(const std::filesystem::path& file, const std::string& csv);
+// Writes the pieces to `fd`; returns 0 or the errno that stopped it.
+int writeAll(int fd, const std::vector<std::string>& pieces);
+
+// Writes the pieces to `file` through a temporary file renamed into place; returns an empty
+// text, or the French reason it could not.
+std::string writeCsvFile(const std::filesystem::path& file,
+                         const std::vector<std::string>& pieces);
 
 }  // namespace battues::summary

@@ -35,7 +35,7 @@ public:
     // `results` must outlive the table, or be set again.
     void setResults(const ClassResults* results);
     void setFilter(const TableFilter& filter);
-    // Stable: records equal in the column stay by date, then by pupil.
+    // Records equal in the column stay in date order (then in file order).
     void sortBy(TableColumn column, bool ascending);
 
     const std::vector<std::int32_t>& rows() const { return rows_; }
@@ -45,6 +45,8 @@ private:
     void rebuild();
 
     const ClassResults* results_ = nullptr;
+    std::vector<std::int32_t> by_time_;   // every record, by date, then file order
+    std::vector<std::int32_t> filtered_;  // the records the filter keeps, by date
     TableFilter filter_;
     TableColumn column_ = TableColumn::when;
     bool ascending_ = true;

@@ -67,6 +67,16 @@ std::string utf8Of(std::string_view bytes) {
     return windows1252ToUtf8(bytes);
 }
 
+// The same into `out`, whose buffer is kept from one line to the next.
+void utf8Into(std::string_view bytes, std::string& out) {
+    if (isAscii(bytes) || isWellFormedUtf8(bytes)) {
+        out.assign(bytes);
+        return;
+    }
+    out.clear();
+    windows1252AppendUtf8(bytes, out);
+}
+
 // The start of a damaged line, safe to show: control bytes become "?".
 std::string excerptOf(std::string_view bytes) {
     std::string text = utf8Of(bytes.substr(0, excerpt_characters * 4));
@@ -114,30 +124,28 @@ FileReading readResultsBytes(std::string_view bytes) {
     if (bytes.substr(0, utf8_byte_order_mark.size()) == utf8_byte_order_mark)
         bytes.remove_prefix(utf8_byte_order_mark.size());
 
+    // First pass on the raw bytes: where the lines are, and the date order they prove (the
+    // date is ASCII in every locale that writes digits, so it needs no decoding).
     struct Candidate {
         std::int32_t number;
-        std::string text;
+        std::string_view bytes;
     };
     std::vector<Candidate> candidates;
     std::optional<DateOrder> proven;
+    std::string text;  // one line as UTF-8, its buffer reused from line to line
     const char* position = bytes.data();
     const char* const end = position + bytes.size();
     std::int32_t number = 0;
     while (position < end) {
-        const char* line_end = position;
+        const auto* line_end = position;
         while (line_end < end && *line_end != '\r' && *line_end != '\n') ++line_end;
         const std::string_view raw(position, static_cast<std::size_t>(line_end - position));
         ++number;
         if (raw.size() > longest_results_line) {
             addDamaged(reading, number, LineError::not_an_exercise_line, true, raw);
         } else if (!isBlankLine(raw)) {
-            std::string text = utf8Of(raw);
-            if (isResultsHeader(text)) {
-                reading.hasHeader = true;
-            } else {
-                if (!proven) proven = provenDateOrder(text);
-                candidates.push_back({number, std::move(text)});
-            }
+            if (!proven) proven = provenDateOrder(raw);
+            candidates.push_back({number, raw});
         }
         if (line_end == end) break;
         const bool crlf = *line_end == '\r' && line_end + 1 < end && line_end[1] == '\n';
@@ -145,16 +153,29 @@ FileReading readResultsBytes(std::string_view bytes) {
     }
 
     // The locale that wrote the file is unknown: a day above 12 anywhere settles the order.
-    const DateOrder order =
-        proven ? *proven
-               : (candidates.empty() ? DateOrder::day_first : likelyDateOrder(candidates[0].text));
+    DateOrder order = DateOrder::day_first;
+    if (proven) {
+        order = *proven;
+    } else {
+        for (const Candidate& candidate : candidates) {
+            utf8Into(candidate.bytes, text);
+            if (isResultsHeader(text)) continue;
+            order = likelyDateOrder(text);
+            break;
+        }
+    }
     reading.lines.reserve(candidates.size());
     for (const Candidate& candidate : candidates) {
-        ParsedResultsLine parsed = parseExerciseLine(candidate.text, order);
+        utf8Into(candidate.bytes, text);
+        if (isResultsHeader(text)) {
+            reading.hasHeader = true;
+            continue;
+        }
+        ParsedResultsLine parsed = parseExerciseLine(text, order);
         if (parsed.error == LineError::none)
             reading.lines.push_back({candidate.number, parsed.values});
         else
-            addDamaged(reading, candidate.number, parsed.error, false, candidate.text);
+            addDamaged(reading, candidate.number, parsed.error, false, candidate.bytes);
     }
     return reading;
 }

@@ -346,7 +346,7 @@ void SummaryWindow::watchFiles() {
 
 QString SummaryWindow::exportShownRows(const QString& file, CsvForm form) const {
     const std::string failure =
-        writeCsvFile(pathOf(file), csvOf(loaded_.results, exercise_model_->table().rows(), form));
+        writeCsvFile(pathOf(file), csvPieces(loaded_.results, exercise_model_->table().rows(), form));
     return utf8(failure);
 }
 
