@@ -22,7 +22,8 @@ struct UserEntry {
 // The user database seam: the system's (getpwuid_r) or a test's.
 using UserLookup = std::function<std::optional<UserEntry>(uid_t)>;
 
-// The system's user database. Called from the loading threads: it uses getpwuid_r.
+// The system's user database, through getpwuid_r so that any thread may call it (the loader
+// calls it on the thread that loads).
 std::optional<UserEntry> systemUser(uid_t uid);
 
 // The pupil of `file`. For <home>/Solfanterra/Résultats.txt: the owner of <home> when that

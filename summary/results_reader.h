@@ -54,6 +54,7 @@ struct FileReading {
 FileVersion currentVersion(const std::filesystem::path& path);
 
 // Reads the file; never blocks on a FIFO or a device, never reads more than `largest` bytes.
+// Keeps no state: the loader calls it on several worker threads at once.
 FileReading readResultsFile(const std::filesystem::path& path,
                             std::uint64_t largest = largest_results_file);
 

@@ -31,6 +31,8 @@ private:
     DIR* dir_;
 };
 
+constexpr const char* results_folder_name = "Solfanterra";
+
 std::string listingFailure(int error) {
     if (error == EACCES || error == EPERM) return "dossier illisible (accès refusé), ignoré";
     return std::string("dossier illisible (") + std::strerror(error) + "), ignoré";
@@ -72,7 +74,16 @@ private:
         if (alreadySearched(folder)) return;
         const DirectoryListing listing = lister_(folder);
         if (listing.error != 0) {
-            result_.problems.push_back({ProblemKind::unreadable_folder, folder, 0, listingFailure(listing.error), {}});
+            // A home the teacher may cross but not list (execute right only, as a school grants
+            // it) still gives its results folder by name.
+            const fs::path results_folder = folder / results_folder_name;
+            const DirectoryListing inside = lister_(results_folder);
+            if (inside.error == 0 && takeResultsFiles(results_folder, inside)) {
+                result_.folders.push_back(results_folder);
+                return;
+            }
+            result_.problems.push_back({ProblemKind::unreadable_folder, folder, 0,
+                                        listingFailure(listing.error), {}});
             return;
         }
         result_.folders.push_back(folder);

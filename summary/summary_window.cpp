@@ -309,6 +309,14 @@ void SummaryWindow::applyFilter() {
                          .arg(results.files.size());
     if (results.damagedLines > 0)
         status += QStringLiteral(" — %1 lignes illisibles (voir Problèmes)").arg(results.damagedLines);
+    if (results.files.empty()) {
+        QStringList where;
+        for (const fs::path& source : sources_) where.append(utf8(source.string()));
+        status = QStringLiteral("Aucun fichier de résultats trouvé dans %1 : ajoutez des fichiers "
+                                "ou un dossier, ou déposez-les sur la fenêtre.")
+                     .arg(where.join(QStringLiteral(", ")));
+        if (!results.problems.empty()) status += QStringLiteral(" (voir Problèmes)");
+    }
     status_->setText(status);
 }
 

@@ -33,12 +33,15 @@ protected:
         ::chmod((folder.root() / "carol").c_str(), 0);
     }
 
-    // The system's listing, except that a folder nobody may enter is refused even to root
-    // (root reads everything; CI runs the tests as root).
-    DirectoryLister privateHomesRefused() const {
+    // The system's listing, except that what a user without rights could not list is refused
+    // to root as well (root reads everything; CI runs the tests as root): a folder without
+    // read right, and a folder inside one without execute right.
+    static DirectoryLister privateHomesRefused() {
         return [](const fs::path& path) {
             struct stat info {};
-            if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 0777) == 0)
+            struct stat parent {};
+            if ((::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IRUSR) == 0) ||
+                (::stat(path.parent_path().c_str(), &parent) == 0 && (parent.st_mode & S_IXUSR) == 0))
                 return DirectoryListing{EACCES, {}};
             return listDirectory(path);
         };
@@ -63,6 +66,14 @@ TEST_F(ClassTree, FindsEveryReadableHomeAndListsThePrivateOne) {
     EXPECT_EQ(scan.problems[0].kind, ProblemKind::unreadable_folder);
     EXPECT_EQ(scan.problems[0].path, folder.root() / "carol");
     EXPECT_NE(scan.problems[0].message.find("accès refusé"), std::string::npos);
+}
+
+TEST_F(ClassTree, HomeThatMayBeCrossedButNotListedStillGivesItsResults) {
+    folder.write("farid/Solfanterra/Résultats.txt", one_exercise);
+    ::chmod((folder.root() / "farid").c_str(), S_IXUSR);  // as a teacher's ACL grants it
+    const ScanResult scan = findResultsFiles({folder.root()}, privateHomesRefused());
+    EXPECT_EQ(relativeFiles(scan).count("farid/Solfanterra/Résultats.txt"), 1u);
+    EXPECT_EQ(scan.problems.size(), 1u);  // carol's only
 }
 
 TEST_F(ClassTree, DepthBoundsTheSearch) {
