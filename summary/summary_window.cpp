@@ -223,9 +223,13 @@ void SummaryWindow::reload() {
     const QString shown_pupil = pupil_filter_->currentData().toString();
     QSet<QString> charted;
     const bool first_load = loaded_.results.files.empty() && loaded_.results.pupils.empty();
-    for (const QModelIndex& row : pupil_view_->selectionModel()->selectedRows())
-        charted.insert(utf8(loaded_.results.pupils[static_cast<std::size_t>(
-            pupil_model_->summaries()[static_cast<std::size_t>(row.row())].pupil)].account));
+    for (const std::int32_t pupil : chartedPupils())
+        charted.insert(utf8(loaded_.results.pupils[static_cast<std::size_t>(pupil)].account));
+    {
+        // The rows are about to name other pupils.
+        const QSignalBlocker blocker(pupil_view_->selectionModel());
+        pupil_view_->clearSelection();
+    }
 
     loaded_ = loader_.load(sources_);
     const ClassResults& results = loaded_.results;
@@ -258,16 +262,12 @@ void SummaryWindow::reload() {
     exercise_model_->setResults(&results);
     applyFilter();
 
-    const QSignalBlocker block_selection(pupil_view_->selectionModel());
-    const bool chart_everyone = first_load && static_cast<int>(results.pupils.size()) <= pupils_charted_at_start;
-    for (int row = 0; row < pupil_model_->rowCount(); ++row) {
-        const Pupil& pupil = results.pupils[static_cast<std::size_t>(
-            pupil_model_->summaries()[static_cast<std::size_t>(row)].pupil)];
-        if (chart_everyone || charted.contains(utf8(pupil.account)))
-            pupil_view_->selectionModel()->select(
-                pupil_model_->index(row, 0),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    const bool chart_everyone =
+        first_load && static_cast<int>(results.pupils.size()) <= pupils_charted_at_start;
+    selectChartedPupils([&](std::int32_t pupil) {
+        return chart_everyone ||
+               charted.contains(utf8(results.pupils[static_cast<std::size_t>(pupil)].account));
+    });
     showChart();
     showProblems();
     watchFiles();
@@ -285,21 +285,15 @@ TableFilter SummaryWindow::currentFilter() const {
 void SummaryWindow::applyFilter() {
     const TableFilter filter = currentFilter();
     exercise_model_->setFilter(filter);
+    // The charted pupils stay charted while the summaries are replaced.
+    const std::vector<std::int32_t> charted = chartedPupils();
     {
-        // Keep the charted pupils while the summaries are replaced.
-        std::vector<std::int32_t> charted;
-        for (const QModelIndex& row : pupil_view_->selectionModel()->selectedRows())
-            charted.push_back(pupil_model_->summaries()[static_cast<std::size_t>(row.row())].pupil);
         const QSignalBlocker blocker(pupil_view_->selectionModel());
         pupil_model_->setSummaries(&loaded_.results, summarisePupils(loaded_.results, filter));
-        for (int row = 0; row < pupil_model_->rowCount(); ++row)
-            if (std::find(charted.begin(), charted.end(),
-                          pupil_model_->summaries()[static_cast<std::size_t>(row)].pupil) !=
-                charted.end())
-                pupil_view_->selectionModel()->select(
-                    pupil_model_->index(row, 0),
-                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+    selectChartedPupils([&](std::int32_t pupil) {
+        return std::find(charted.begin(), charted.end(), pupil) != charted.end();
+    });
     showChart();
     const ClassResults& results = loaded_.results;
     QString status = QStringLiteral("%1 exercices affichés sur %2, %3 élèves, %4 fichiers")
@@ -320,13 +314,25 @@ void SummaryWindow::applyFilter() {
     status_->setText(status);
 }
 
-void SummaryWindow::showChart() {
+std::vector<std::int32_t> SummaryWindow::chartedPupils() const {
     std::vector<std::int32_t> pupils;
     for (const QModelIndex& row : pupil_view_->selectionModel()->selectedRows())
         pupils.push_back(pupil_model_->summaries()[static_cast<std::size_t>(row.row())].pupil);
     std::sort(pupils.begin(), pupils.end());
-    chart_->showPupils(loaded_.results, currentFilter(), pupils);
+    return pupils;
 }
+
+void SummaryWindow::selectChartedPupils(const std::function<bool(std::int32_t)>& charted) {
+    const QSignalBlocker blocker(pupil_view_->selectionModel());
+    pupil_view_->clearSelection();
+    for (int row = 0; row < pupil_model_->rowCount(); ++row)
+        if (charted(pupil_model_->summaries()[static_cast<std::size_t>(row)].pupil))
+            pupil_view_->selectionModel()->select(
+                pupil_model_->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void SummaryWindow::showChart() { chart_->showPupils(loaded_.results, currentFilter(), chartedPupils()); }
 
 void SummaryWindow::showProblems() {
     problem_list_->clear();

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "summary/class_loader.h"
@@ -59,6 +60,10 @@ private:
     void buildActions();
     void applyFilter();
     void showChart();
+    // The pupils selected in the summary (indices into the results), in order.
+    std::vector<std::int32_t> chartedPupils() const;
+    // Selects the summary's rows of the pupils `charted` keeps, without redrawing the chart.
+    void selectChartedPupils(const std::function<bool(std::int32_t)>& charted);
     void showProblems();
     void watchFiles();
     void chooseFiles();

@@ -170,6 +170,12 @@ private slots:
                                 FrenchLocaleFormat());
         });
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 8, 10000);
+        // The pupils charted before stay charted, by name; the newcomer waits to be chosen.
+        QStringList charted;
+        for (QAbstractSeries* series : window_->chart()->chart()->series())
+            charted.append(series->name());
+        QCOMPARE(charted, QStringList({"alice", "bob", "chloe"}));
+        QCOMPARE(window_->pupilView()->model()->rowCount(), 4);
     }
 
     void exportWritesTheRowsShown() {

@@ -9,6 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "common/clock.h"
+
 namespace battues::summary {
 
 class TemporaryFolder {
@@ -53,5 +57,15 @@ inline std::string exerciseBytes(const std::string& date_time, int questions, in
 }
 
 inline const std::string header_bytes = "R\xE9sultat des tests";
+
+// The date and time a line gives, to the second (a line carries no milliseconds).
+inline void expectSameSecond(const LocalDateTime& actual, const LocalDateTime& expected) {
+    EXPECT_EQ(actual.year, expected.year);
+    EXPECT_EQ(actual.month, expected.month);
+    EXPECT_EQ(actual.day, expected.day);
+    EXPECT_EQ(actual.hour, expected.hour);
+    EXPECT_EQ(actual.minute, expected.minute);
+    EXPECT_EQ(actual.second, expected.second);
+}
 
 }  // namespace battues::summary

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "results/results_line.h"
+#include "summary_fixture.h"
 
 namespace battues {
 namespace {
@@ -33,12 +34,7 @@ TEST_P(ResultsLineShapeTest, ReadsWhatTheLineSays) {
     ASSERT_EQ(parsed.error, c.error) << lineErrorText(parsed.error);
     if (c.error != LineError::none) return;
     const ResultsLineValues& v = parsed.values;
-    EXPECT_EQ(v.when.year, c.when.year);
-    EXPECT_EQ(v.when.month, c.when.month);
-    EXPECT_EQ(v.when.day, c.when.day);
-    EXPECT_EQ(v.when.hour, c.when.hour);
-    EXPECT_EQ(v.when.minute, c.when.minute);
-    EXPECT_EQ(v.when.second, c.when.second);
+    summary::expectSameSecond(v.when, c.when);
     EXPECT_EQ(v.averageSeconds, c.average);
     EXPECT_EQ(v.grade, c.grade);
 }

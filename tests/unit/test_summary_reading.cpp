@@ -143,12 +143,7 @@ TEST(ResultsRoundTrip, TheSummaryReadsBackWhatTheExerciseSaved) {
             EXPECT_EQ(v.givenUp, c.totals.nbabandons);
             EXPECT_EQ(v.averageSeconds, c.average);
             EXPECT_EQ(v.grade, c.grade);
-            EXPECT_EQ(v.when.year, c.when.year);
-            EXPECT_EQ(v.when.month, c.when.month);
-            EXPECT_EQ(v.when.day, c.when.day);
-            EXPECT_EQ(v.when.hour, c.when.hour);
-            EXPECT_EQ(v.when.minute, c.when.minute);
-            EXPECT_EQ(v.when.second, c.when.second);
+            expectSameSecond(v.when, c.when);
         }
     }
 }
