@@ -24,6 +24,10 @@ constexpr std::string_view grade_label = ", Note: ";
 constexpr int date_numbers = 3;
 constexpr int date_and_time_numbers = 6;
 constexpr int last_month = 12;
+constexpr int last_day_of_any_month = 31;
+constexpr int february = 2;
+constexpr int leap_february_days = 29;
+constexpr std::size_t shortest_year_digits_first = 3;  // 2024-03-05, not 05-03-24
 constexpr int last_hour = 23;
 constexpr int last_minute = 59;
 constexpr int last_second = 60;  // a leap second, as strftime may write it
@@ -91,13 +95,15 @@ DateNumbers dateNumbersOf(std::string_view text) {
 }
 
 bool yearComesFirst(const DateNumbers& numbers) {
-    return numbers.digits[0] >= 3 || numbers.value[0] > 31;
+    return numbers.digits[0] >= shortest_year_digits_first ||
+           numbers.value[0] > last_day_of_any_month;
 }
 
 int daysInMonth(int year, int month) {
     constexpr std::array<int, last_month> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[static_cast<std::size_t>(month - 1)];
+    return month == february && leap ? leap_february_days
+                                     : days[static_cast<std::size_t>(month - 1)];
 }
 
 bool readDate(const DateNumbers& numbers, DateOrder order, LocalDateTime& when) {
