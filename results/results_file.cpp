@@ -13,7 +13,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "common/number_text.h"
 #include "results/windows1252.h"
 
 namespace battues {
@@ -23,7 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view header_line = "Résultat des tests";
-constexpr std::string_view exercise_title = " Reconnaissance auditive de battues ";
 constexpr std::string_view line_break = "\r\n";
 // Tries at a free temporary name before giving up; a clash needs a leftover of the same process id.
 constexpr int temporary_name_attempts = 100;
@@ -48,11 +46,6 @@ std::string pathText(const fs::path& file) {
 
 [[noreturn]] void failWriteStoppedShort() {
     throw ResultsFileError("Erreur d'écriture dans le flux.");
-}
-
-// Exact midnight, milliseconds included: only then does the line carry the date alone.
-bool isMidnight(const LocalDateTime& when) {
-    return when.hour == 0 && when.minute == 0 && when.second == 0 && when.millisecond == 0;
 }
 
 // Closes a file descriptor when it goes out of scope, unless it was closed on purpose.
@@ -231,25 +224,6 @@ fs::path defaultResultsFile() {
         home = user->pw_dir;
     return fs::path(home) / fs::path(u8"Solfanterra") / fs::path(u8"Résultats.txt");
 #endif
-}
-
-std::string exerciseLine(const ExerciseTotals& record, const LocalDateTime& when,
-                         const LocaleFormat& locale) {
-    const std::string separator = locale.decimalSeparator();
-    std::string line = locale.shortDate(when);
-    if (!isMidnight(when)) {
-        line += ' ';
-        line += locale.longTime(when);
-    }
-    line += exercise_title;
-    line += ", Questions: " + wholeText(record.nbquestions);
-    line += ", Justes: " + wholeText(record.nbjustes);
-    line += ", Fausses: " + wholeText(record.nbfausses);
-    line += ", Abandons: " + wholeText(record.nbabandons);
-    const double average = record.reflexion / static_cast<double>(record.nbquestions);
-    line += ", Rapidité: " + averageText(average, separator) + " sec.";
-    line += ", Note: " + gradeText(record.moyenne, separator);
-    return line;
 }
 
 void writeFileAtomically(const fs::path& file, const std::string& bytes) {

@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "common/locale_format.h"
 #include "results/exercise_totals.h"
+#include "results/results_line.h"
 
 namespace battues {
 
@@ -23,11 +24,6 @@ public:
 // $HOME/Solfanterra/Résultats.txt on Linux (the name UTF-8 on disk),
 // C:\Solfanterra\Résultats.txt on Windows.
 std::filesystem::path defaultResultsFile();
-
-// The exercise's line (UTF-8, without line break): date, time, title, the four counters,
-// the average answer time cut to 4 characters and the grade cut to 5.
-std::string exerciseLine(const ExerciseTotals& record, const LocalDateTime& when,
-                         const LocaleFormat& locale);
 
 // Writes the whole new content of a file; the seam through which tests make writing fail.
 // Throws ResultsFileError.
