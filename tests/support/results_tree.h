@@ -47,10 +47,11 @@ inline std::string workedExampleLine() {
 
 // The bytes of a regular file, read in one go (a test file may be a sparse 64 MiB).
 inline std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
     std::error_code no_file;
-    std::string bytes(std::filesystem::file_size(file, no_file), '\0');
+    const auto size = std::filesystem::file_size(file, no_file);
     if (no_file) return {};
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(size, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;

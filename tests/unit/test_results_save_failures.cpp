@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "results/results_file.h"
@@ -40,6 +41,20 @@ constexpr auto hang_limit = 5s;
 // Saves in a child process, so that a save that hangs or reads without end fails the test.
 std::string saveInChild(const TempTree& tree) {
     return resultInChildProcess([&] { return saveNormally(tree); }, hang_limit);
+}
+
+// A limit far below what /proc/self/maps holds.
+constexpr std::size_t tiny_size_limit = 64;
+
+std::string saveInChildUpToTinyLimit(const TempTree& tree) {
+    const SaveLimits limits{tiny_size_limit, SaveLimits{}.lock_wait};
+    return resultInChildProcess(
+        [&] {
+            return outcomeOf([&] {
+                appendResultsLine(tree.file, workedExampleLine, writeFileAtomically, limits);
+            });
+        },
+        hang_limit);
 }
 
 std::string saveWithFailingWriter(const TempTree& tree) {
@@ -150,10 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::resize_file(t.file, SaveLimits{}.largest_file_bytes + 1);
                     },
                     saveInChild, cannotOpen, removeFile, first_line_alone},
-        // A kernel file that says it is empty and holds gigabytes: only reading finds the limit.
+        // A kernel file that says it is empty and holds kilobytes: only reading finds the limit.
         FailureCase{"LinkToAFileHoldingMoreThanItsSizeSays",
-                    [](const TempTree& t) { linkTo(t, "/proc/self/pagemap"); }, saveInChild,
-                    cannotOpen, removeFile, first_line_alone},
+                    [](const TempTree& t) { linkTo(t, "/proc/self/maps"); },
+                    saveInChildUpToTinyLimit, cannotOpen, removeFile, first_line_alone},
         FailureCase{"UnreadableFile",
                     [](const TempTree& t) {
                         folderWithOldLines(t);
@@ -220,10 +235,14 @@ public:
                   return std::string("no gate");
               if (content) writeFileAtomically(tree.file, *content);
               return std::string("done");
-          }) {}
+          }) {
+        // The child's ends: once closed here, a child that ends early is seen at once.
+        ::close(std::exchange(gates_.held[1], -1));
+        ::close(std::exchange(gates_.go_on[0], -1));
+    }
     ~OtherSave() {
-        for (int fd : {gates_.held[0], gates_.held[1], gates_.go_on[0], gates_.go_on[1]})
-            ::close(fd);
+        ::close(gates_.held[0]);
+        ::close(gates_.go_on[1]);
     }
     OtherSave(const OtherSave&) = delete;
     OtherSave& operator=(const OtherSave&) = delete;
@@ -326,24 +345,23 @@ TEST(ResultsFileLock, TwoProgramsSavingAtOnceKeepEveryLineOnce) {
     ::close(start_gate[0]);
     ::close(start_gate[1]);
 
+    // Every line once, and each copy's lines in the order it saved them.
     const std::string content = readBytes(tree.file);
+    std::map<char, std::string> lines_of_copy;
     ASSERT_TRUE(content.starts_with(header_bytes));
-    std::multiset<std::string> lines;
-    std::map<char, int> next_of_copy;
-    std::size_t position = header_bytes.size();
-    while (position < content.size()) {
+    for (std::size_t position = header_bytes.size(); position < content.size();) {
         const std::size_t end = content.find("\r\n", position);
         ASSERT_NE(end, std::string::npos) << "a line without CR LF";
-        const std::string line = content.substr(position, end - position);
-        lines.insert(line);
-        const char copy = line.size() > 5 ? line[5] : '?';
-        EXPECT_EQ(line, lineOf(copy, next_of_copy[copy]++)) << "out of order or unknown";
+        const std::string line = content.substr(position, end + 2 - position);
+        lines_of_copy[line.size() > 5 ? line[5] : '?'] += line;
         position = end + 2;
     }
-    EXPECT_EQ(lines.size(), 2u * saves_each);
-    for (const char copy : copies)
-        for (int i = 0; i < saves_each; ++i)
-            EXPECT_EQ(lines.count(lineOf(copy, i)), 1u) << lineOf(copy, i);
+    for (const char copy : copies) {
+        std::string expected;
+        for (int i = 0; i < saves_each; ++i) expected += lineOf(copy, i) + "\r\n";
+        EXPECT_EQ(lines_of_copy[copy], expected) << "the lines of copy " << copy;
+    }
+    EXPECT_EQ(lines_of_copy.size(), std::size(copies)) << "lines of no copy";
 }
 
 // ---------------------------------------------------------------------------------------------
