@@ -107,8 +107,8 @@ Timing timeLock(const fs::path& file) {
     for (int i = 0; i < lock_repetitions; ++i) {
         const auto start = std::chrono::steady_clock::now();
         {
-            const auto lock =
-                battues::ResultsLock::acquire(battues::lockFileFor(file), std::chrono::milliseconds(0));
+            const auto lock = battues::ResultsLock::acquire(battues::lockFileFor(file),
+                                                            std::chrono::milliseconds(0));
             if (lock.outcome() != battues::LockOutcome::locked) {
                 std::fprintf(stderr, "the lock could not be taken\n");
                 std::exit(1);

@@ -28,14 +28,15 @@ results=$folder/$'R\xc3\xa9sultats.txt'
 mkdir -p "$folder" && mkfifo "$results" || fail "cannot make the FIFO"
 
 app_start
-window=$(app_window_of_size 640x480) || fail "the main window did not appear: $(cat "$ENV_DIR/app.log")"
+window=$(app_window_of_size 640x480) ||
+  fail "the main window did not appear: $(cat "$ENV_DIR/app.log")"
 press_at "$window" 130 454   # the question button
 sleep 0.5
 press_at "$window" 620 460   # the quit button: the save meets the FIFO
 
 box=$(error_box) || fail "no error box within $((BOX_TIMEOUT_TENTHS / 10)) s: $(app_windows)"
 sleep 0.3
-screenshot "$ENV_DIR/error_box.png"
+screenshot "$ENV_DIR/error_box.png"   # to look at: run with ENV_KEEP=1
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended instead of keeping its window"
 [[ -p $results ]] || fail "the FIFO was replaced or removed"
 
@@ -55,10 +56,10 @@ press_at "$window" 620 460   # quit again, the path fixed
 app_wait_end 10 || fail "the program did not end after the second quit"
 [[ $APP_STATUS -eq 0 ]] || fail "exit code $APP_STATUS"
 [[ -f $results ]] || fail "no results file after the second quit"
-[[ $(head -n 1 "$results") == $'R\xe9sultat des tests\r' ]] || fail "no header: $(cat -A "$results")"
-lines=$(grep -c $'\r$' "$results")
-[[ $lines -eq 2 ]] || fail "expected the header and one line: $(cat -A "$results")"
-grep -q 'Questions: 1, ' "$results" || fail "the line does not count the question: $(cat -A "$results")"
+shown=$(cat -A "$results")
+[[ $(head -n 1 "$results") == $'R\xe9sultat des tests\r' ]] || fail "no header: $shown"
+[[ $(grep -c $'\r$' "$results") -eq 2 ]] || fail "expected the header and one line: $shown"
+grep -q 'Questions: 1, ' "$results" || fail "the line does not count the question: $shown"
 leftovers=$(find "$folder" -name '*.tmp-*' | wc -l)
 [[ $leftovers -eq 0 ]] || fail "temporary files were left: $(ls -A "$folder")"
 echo "PASS"
