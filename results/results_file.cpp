@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view header_line = "Résultat des tests";
 constexpr std::string_view line_break = "\r\n";
 // Tries at a free temporary name before giving up; a clash needs a leftover of the same process id.
 constexpr int temporary_name_attempts = 100;
@@ -244,7 +243,7 @@ void appendResultsLine(const fs::path& file, const std::function<std::string()>&
     // Anything standing at the file's name, a directory included, is loaded rather than
     // replaced by a fresh file with the header: loading it is what fails then.
     if (!fs::exists(fs::status(file, ignored))) {
-        std::string created = fileText(header_line, file);
+        std::string created = fileText(results_header_line, file);
         created += line_break;
         writer(file, created);
     }

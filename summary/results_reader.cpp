@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "results/file_descriptor.h"
 #include "results/windows1252.h"
 
 namespace battues::summary {
@@ -19,20 +20,6 @@ constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::int64_t nanoseconds_per_second = 1000000000;
 constexpr char first_printable = 0x20;
 constexpr char delete_character = 0x7F;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 FileVersion versionOf(const struct stat& info) {
     FileVersion version;
