@@ -1,11 +1,15 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+
+#include "app/board_accessible.h"
+#include "app/board_navigation.h"
 
 // The pictures live in a static library, whose resources must be registered by hand.
 static void registerPictures() { Q_INIT_RESOURCE(assets); }
@@ -41,6 +45,13 @@ QFont windowFont() {
     return font;
 }
 
+// A picture button's words for the pupil who hovers it and for screen readers.
+void describe(QWidget* button, const char* utf8) {
+    const QString words = QString::fromUtf8(utf8);
+    button->setToolTip(words);
+    button->setAccessibleName(words);
+}
+
 // The quit glyph holds two 18 x 18 pictures: normal on the left, disabled on the right.
 QIcon quitIcon() {
     const QPixmap both(":/quit.png");
@@ -64,6 +75,9 @@ TForm1::TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
     colours.setColor(QPalette::Window, layout::window_colour);
     setPalette(colours);
     setAutoFillBackground(true);
+    // The window itself takes every key; its buttons never take the focus.
+    setFocusPolicy(Qt::StrongFocus);
+    installBoardAccessibility();
 
     exercise_ = std::make_unique<Exercise>(*this, midi, clock, locale, std::move(results_file));
     presentError_ = [this](const QString& text) {
@@ -105,6 +119,11 @@ void TForm1::createControls() {
         l->setCaption(l == Label1 ? "Label1" : l == Label2 ? "Label2" : "");
     Label9->setCaption("Label9");
     Label11->setCaption(QString::fromUtf8(window_title));
+    describe(BitBtn1, "Nouvelle question");
+    describe(BitBtn3, "Abandonner");
+    describe(BitBtn4, "Réécouter");
+    describe(BitBtn5, "Quitter");
+    Image1->setAccessibleName(QString::fromUtf8("Tableau des battues"));
     Label1->hide();
     Label2->hide();
     Shape1->hide();
@@ -132,6 +151,8 @@ void TForm1::showCentred() {
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
     show();
+    activateWindow();
+    setFocus();
 }
 
 void TForm1::setErrorPresenter(std::function<void(const QString&)> present) {
@@ -199,6 +220,45 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
     // Reached only where no control lies: the margin outside the frame, less the title strip.
     event->accept();
     const QPoint at = event->position().toPoint();
+    exercise_->FormMouseDown(at.x(), at.y());
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    event->accept();
+    if (isArrowKey(key)) {
+        Image1->setFocusCell(cellAfterArrow(Image1->focusCell(), static_cast<Qt::Key>(key)));
+        return;
+    }
+    // A held key repeats: it must not ask question after question.
+    if (event->isAutoRepeat()) return;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Q && modifiers == Qt::ControlModifier) {
+        BitBtn5->click();
+        return;
+    }
+    if (modifiers != Qt::NoModifier) return;
+    switch (key) {
+        case Qt::Key_Space:
+            if (BitBtn1->isVisible())
+                BitBtn1->click();
+            else if (BitBtn4->isVisible())
+                BitBtn4->click();
+            break;
+        case Qt::Key_Escape:
+            if (BitBtn3->isVisible()) BitBtn3->click();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: answerWithFocusCell(); break;
+        default: event->ignore(); break;
+    }
+}
+
+void TForm1::answerWithFocusCell() {
+    const int cell = Image1->focusCell();
+    if (cell == no_focus_cell) return;
+    const QPoint at = cellPressPoint(cell);
+    if (childAt(Image1->mapTo(this, at)) != Image1) return;
     exercise_->FormMouseDown(at.x(), at.y());
 }
 

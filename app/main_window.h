@@ -69,6 +69,9 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Space asks (or replays), Escape gives up, the arrows move the board's focus frame and
+    // Return answers with its cell, Ctrl+Q quits; no other key does anything.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -76,6 +79,9 @@ private:
     void FormCreate();
     SurfaceLabel* label(Caption which) const;
     GlyphButton* button(ExerciseButton which) const;
+    // Return on the board: a press in the middle of the focus frame's cell, as the mouse would
+    // make it (over the highlight, it does nothing).
+    void answerWithFocusCell();
 
     std::unique_ptr<Exercise> exercise_;
     std::unique_ptr<BeatLights> beat_lights_;

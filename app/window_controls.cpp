@@ -3,7 +3,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/board_navigation.h"
+
 namespace battues {
+
+namespace {
+// The keyboard's focus frame: a strong blue, clear on the board's black, white and grey.
+const QColor focus_frame_colour(0, 102, 255);
+}  // namespace
 
 SurfaceLabel::SurfaceLabel(QWidget* parent, int left, int top, const QFont& font,
                            const QColor& text, const QColor* background)
@@ -59,9 +66,26 @@ BoardPicture::BoardPicture(QWidget* parent, const QRect& geometry, QPixmap pictu
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void BoardPicture::setFocusCell(int cell) {
+    if (cell == focus_cell_) return;
+    QRegion changed;
+    if (focus_cell_ != no_focus_cell) changed += focusFrameOuter(focus_cell_);
+    focus_cell_ = cell;
+    if (focus_cell_ != no_focus_cell) changed += focusFrameOuter(focus_cell_);
+    // Painted at once: while a metre plays, the next message processing may be a second away.
+    repaint(changed);
+}
+
 void BoardPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);  // unscaled, clipped to the control
+    if (focus_cell_ == no_focus_cell) return;
+    const QRect outer = focusFrameOuter(focus_cell_);
+    const QRect inner = outer.adjusted(focus_frame_width, focus_frame_width, -focus_frame_width,
+                                       -focus_frame_width);
+    QRegion band = QRegion(outer).subtracted(QRegion(inner));
+    painter.setClipRegion(band);
+    painter.fillRect(outer, focus_frame_colour);
 }
 
 void BoardPicture::mousePressEvent(QMouseEvent* event) {
@@ -88,6 +112,7 @@ GlyphButton::GlyphButton(QWidget* parent, const QRect& geometry, const QIcon& gl
     setGeometry(geometry);
     setIcon(glyph);
     setIconSize(glyph_size);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 }  // namespace battues

@@ -38,12 +38,15 @@ private:
 
 // The answer board picture: drawn unscaled from its corner and clipped to the control;
 // every press (any button, each press of a double click) goes to `onPress` with picture
-// coordinates.
+// coordinates. The keyboard's focus frame, when a cell has it, is drawn around that cell.
 class BoardPicture : public QWidget {
 public:
     BoardPicture(QWidget* parent, const QRect& geometry, QPixmap picture,
                  std::function<void(int x, int y)> onPress);
     const QPixmap& picture() const { return picture_; }
+    // The cell (1..30) the focus frame is drawn around, or 0 for none.
+    int focusCell() const { return focus_cell_; }
+    void setFocusCell(int cell);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +55,7 @@ protected:
 private:
     QPixmap picture_;
     std::function<void(int, int)> onPress_;
+    int focus_cell_ = 0;
 };
 
 // The highlight: a rectangle without outline filled with white in exclusive-or mode, so that
@@ -65,7 +69,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
-// A picture button that shows its glyph only.
+// A picture button that shows its glyph only. It never takes the keyboard focus: the window
+// handles every key itself, so that hiding a button can never hand the focus (and the next
+// Space or Return) to another one, such as the quit button.
 class GlyphButton : public QPushButton {
 public:
     GlyphButton(QWidget* parent, const QRect& geometry, const QIcon& glyph, QSize glyph_size);

@@ -1,5 +1,5 @@
-// How long the exercise start takes with the real clock. The question order spins until the
-// millisecond reading changes at least 29 times, so this is bounded below by about 29 ms.
+// How long the exercise start takes with the real clock: the scoreboard, the buttons and the
+// question order drawn from a freshly seeded generator. Goal: under 1 ms.
 //   build/bench/bench_exercise_start [runs]
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,8 @@
 // Save time of the results file, which is rewritten whole at every quit, for files of 1,000 to
-// 1,000,000 earlier lines. Prints the median and fastest of several saves for each size, once
+// 450,000 earlier lines. Prints the median and fastest of several saves for each size, once
 // for the real save (to disk, synced) and once with the writing left out (load, line breaks,
-// the new line: the part the program itself spends).
+// the new line: the part the program itself spends). Every save takes the lock beside the
+// file, as the program's save does; the lock's own cost (open, lock, close) is printed apart.
 //   bench_results_save [directory]    (default: the system's temporary directory)
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,13 +17,15 @@
 
 #include "common/locale_format.h"
 #include "results/results_file.h"
+#include "results/results_lock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using battues::ContentWriter;
 
-constexpr int line_counts[] = {1'000, 10'000, 100'000, 1'000'000};
+// 450,000 lines (about 63 MB) is near the largest file a save accepts.
+constexpr int line_counts[] = {1'000, 10'000, 100'000, 450'000};
 constexpr int minimum_repetitions = 5;
 constexpr int repetition_budget_lines = 2'000'000;  // fewer repetitions for the large files
 constexpr double goal_ms_for_10000_lines = 10.0;
@@ -96,6 +99,27 @@ Timing timeSaves(const fs::path& file, const std::string& old_content, int repet
     return {medianOf(times), *std::min_element(times.begin(), times.end())};
 }
 
+constexpr int lock_repetitions = 1'000;
+
+// The lock alone: taken and let go, with nobody else holding it.
+Timing timeLock(const fs::path& file) {
+    std::vector<double> times;
+    for (int i = 0; i < lock_repetitions; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const auto lock = battues::ResultsLock::acquire(battues::lockFileFor(file),
+                                                            std::chrono::milliseconds(0));
+            if (lock.outcome() != battues::LockOutcome::locked) {
+                std::fprintf(stderr, "the lock could not be taken\n");
+                std::exit(1);
+            }
+        }
+        const auto stop = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+    }
+    return {medianOf(times), *std::min_element(times.begin(), times.end())};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +144,9 @@ int main(int argc, char** argv) {
                     disk.fastest_ms, memory.median_ms, memory.fastest_ms);
         if (lines == 10'000) median_for_10000 = disk.median_ms;
     }
+    const Timing lock = timeLock(file);
+    std::printf("the lock alone (open, lock, close), %d times: %.3f / %.3f ms\n", lock_repetitions,
+                lock.median_ms, lock.fastest_ms);
     std::printf("goal: a 10,000-line file under %.0f ms: %s (median %.2f ms)\n",
                 goal_ms_for_10000_lines,
                 median_for_10000 < goal_ms_for_10000_lines ? "met" : "NOT met", median_for_10000);

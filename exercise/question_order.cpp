@@ -1,17 +1,15 @@
 #include "exercise/question_order.h"
 
-#include "common/random_draw.h"
-
 namespace battues {
 
-void permute(std::int32_t count, QuestionOrder& ordre, std::int32_t& rang, Clock& clock) {
+void permute(std::int32_t count, QuestionOrder& ordre, std::int32_t& rang, UniformDraw& draw) {
     for (int slot = 1; slot <= order_slots; ++slot) ordre[slot] = empty_slot;
 
     int previous = 0;  // no previous draw yet: slots start at 1
     for (std::int32_t value = 1; value <= count; ++value) {
         int drawn = 0;
         do {
-            drawn = clockSeededDraw(clock, count) + 1;
+            drawn = draw.draw(count) + 1;
         } while (drawn == previous);
         previous = drawn;
 

@@ -42,7 +42,9 @@ void Exercise::init() {
     view_.setButtonVisible(ExerciseButton::BitBtn1, true);
     view_.setButtonVisible(ExerciseButton::BitBtn4, false);
     view_.setButtonVisible(ExerciseButton::BitBtn3, false);
-    permute(metre_count, record_.ordre, record_.rang, clock_);
+    // A fresh seed for every exercise, so that two exercises are asked in different orders.
+    SeededDraw draw(entropySeed());
+    permute(metre_count, record_.ordre, record_.rang, draw);
     record_.reflexion = 0;
     record_.rang = 1;
 }

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "common/number_text.h"
+#include "results/file_descriptor.h"
+#include "results/regular_file.h"
+#include "results/results_lock.h"
 #include "results/windows1252.h"
 
 namespace battues {
@@ -22,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view header_line = "Résultat des tests";
-constexpr std::string_view exercise_title = " Reconnaissance auditive de battues ";
 constexpr std::string_view line_break = "\r\n";
 // Tries at a free temporary name before giving up; a clash needs a leftover of the same process id.
 constexpr int temporary_name_attempts = 100;
@@ -50,32 +50,6 @@ std::string pathText(const fs::path& file) {
     throw ResultsFileError("Erreur d'écriture dans le flux.");
 }
 
-// Exact midnight, milliseconds included: only then does the line carry the date alone.
-bool isMidnight(const LocalDateTime& when) {
-    return when.hour == 0 && when.minute == 0 && when.second == 0 && when.millisecond == 0;
-}
-
-// Closes a file descriptor when it goes out of scope, unless it was closed on purpose.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now and tells whether the system accepted the close (NFS reports late errors here).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // A temporary file that is removed when it goes out of scope, unless it was renamed into place.
 class TemporaryFile {
@@ -111,13 +85,30 @@ bool mayReplace(const fs::path& file, const struct stat& info) {
     return (info.st_mode & any_write_bit) != 0 && ::access(file.c_str(), W_OK) == 0;
 }
 
+// How the temporary files of `target` begin: hidden, beside it, named after it.
+std::string temporaryNamePrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".tmp-";
+}
+
+// Removes the temporary files that saves killed midway left beside `target`. Call it only while
+// holding the lock: a save writes its temporary file only while holding the lock, so none of
+// these belongs to a save in progress.
+void removeLeftoverTemporaries(const fs::path& target) {
+    const std::string prefix = temporaryNamePrefix(target);
+    const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ignored;
+    for (fs::directory_iterator entry(directory, ignored), end; !ignored && entry != end;
+         entry.increment(ignored)) {
+        if (entry->path().filename().string().starts_with(prefix))
+            ::unlink(entry->path().c_str());
+    }
+}
+
 // Opens a new, unique file next to `target`; throws "cannot create" for `file` when the directory
 // refuses.
 int openTemporaryNextTo(const fs::path& file, const fs::path& target, fs::path& temporary) {
     const fs::path directory = target.parent_path();
-    std::string stem = ".";
-    stem += target.filename().string();
-    stem += ".tmp-";
+    std::string stem = temporaryNamePrefix(target);
     stem += std::to_string(::getpid());
     const auto start = std::chrono::steady_clock::now().time_since_epoch().count();
     for (int attempt = 0; attempt < temporary_name_attempts; ++attempt) {
@@ -146,30 +137,6 @@ void writeAll(int fd, std::string_view bytes) {
 void syncDirectory(const fs::path& directory) {
     const Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid()) ::fsync(fd.get());
-}
-
-// `headroom`: bytes reserved past the content, so that appending the new line does not copy it.
-std::string readWholeFile(const fs::path& file, std::size_t headroom) {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) failCannotOpen(file);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) failCannotOpen(file);
-
-    // Sized from fstat so that a usual file is read in one call; reading on to the end still
-    // takes whatever another program appended meanwhile.
-    std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == content.size()) content.resize(content.size() * 2);
-        const ssize_t got = ::read(fd.get(), content.data() + filled, content.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) failCannotOpen(file);
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    content.resize(filled);
-    content.reserve(filled + headroom);
-    return content;
 }
 
 // Whether every line already ends with CR LF, the last one included, so that the content is
@@ -233,25 +200,6 @@ fs::path defaultResultsFile() {
 #endif
 }
 
-std::string exerciseLine(const ExerciseTotals& record, const LocalDateTime& when,
-                         const LocaleFormat& locale) {
-    const std::string separator = locale.decimalSeparator();
-    std::string line = locale.shortDate(when);
-    if (!isMidnight(when)) {
-        line += ' ';
-        line += locale.longTime(when);
-    }
-    line += exercise_title;
-    line += ", Questions: " + wholeText(record.nbquestions);
-    line += ", Justes: " + wholeText(record.nbjustes);
-    line += ", Fausses: " + wholeText(record.nbfausses);
-    line += ", Abandons: " + wholeText(record.nbabandons);
-    const double average = record.reflexion / static_cast<double>(record.nbquestions);
-    line += ", Rapidité: " + averageText(average, separator) + " sec.";
-    line += ", Note: " + gradeText(record.moyenne, separator);
-    return line;
-}
-
 void writeFileAtomically(const fs::path& file, const std::string& bytes) {
     const fs::path target = fileToReplace(file);
     struct stat old_file {};
@@ -279,21 +227,31 @@ void writeFileAtomically(const fs::path& file, const std::string& bytes) {
 }
 
 void appendResultsLine(const fs::path& file, const std::function<std::string()>& makeLine,
-                       const ContentWriter& writer) {
+                       const ContentWriter& writer, const SaveLimits& limits) {
     std::error_code ignored;
     const fs::path directory = file.parent_path();
     if (!directory.empty() && !fs::is_directory(directory, ignored))
         fs::create_directory(directory, ignored);
 
+    // From here to the rename, one save at a time: a second one reads what the first wrote.
+    // The lock file is beside the name every copy of the program saves to, never beside the
+    // target of a link, which may be anywhere (a device's folder included).
+    const ResultsLock lock = ResultsLock::acquire(lockFileFor(file), limits.lock_wait);
+    if (lock.outcome() == LockOutcome::held_elsewhere) failCannotCreate(file);
+    if (lock.outcome() == LockOutcome::locked) removeLeftoverTemporaries(fileToReplace(file));
+
     // Anything standing at the file's name, a directory included, is loaded rather than
     // replaced by a fresh file with the header: loading it is what fails then.
     if (!fs::exists(fs::status(file, ignored))) {
-        std::string created = fileText(header_line, file);
+        std::string created = fileText(results_header_line, file);
         created += line_break;
         writer(file, created);
     }
 
-    std::string content = readWholeFile(file, new_line_headroom);
+    RegularFileContent loaded =
+        readRegularFile(file, limits.largest_file_bytes, new_line_headroom);
+    if (loaded.error != ReadError::none) failCannotOpen(file);
+    std::string content = std::move(loaded.bytes);
     if (!endsEveryLineWithCrLf(content)) content = withCrLfBreaks(content, new_line_headroom);
     content += fileText(makeLine(), file);
     content += line_break;

@@ -1,6 +1,8 @@
 #pragma once
 // The results file: one line per exercise, appended at quit, Windows-1252 text with CR LF.
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -9,6 +11,7 @@
 #include "common/clock.h"
 #include "common/locale_format.h"
 #include "results/exercise_totals.h"
+#include "results/results_line.h"
 
 namespace battues {
 
@@ -24,11 +27,6 @@ public:
 // C:\Solfanterra\Résultats.txt on Windows.
 std::filesystem::path defaultResultsFile();
 
-// The exercise's line (UTF-8, without line break): date, time, title, the four counters,
-// the average answer time cut to 4 characters and the grade cut to 5.
-std::string exerciseLine(const ExerciseTotals& record, const LocalDateTime& when,
-                         const LocaleFormat& locale);
-
 // Writes the whole new content of a file; the seam through which tests make writing fail.
 // Throws ResultsFileError.
 using ContentWriter =
@@ -38,12 +36,24 @@ using ContentWriter =
 // the old file; on any failure the old file is left as it was and no temporary file remains.
 void writeFileAtomically(const std::filesystem::path& file, const std::string& bytes);
 
-// The save: creates the directory (one level) when missing, creates the file with the header
-// "Résultat des tests" when missing, loads its lines (CR LF, lone CR, lone LF), appends the
-// line made by `makeLine` (UTF-8, called after loading), writes every line back with CR LF.
-// Earlier lines come back byte for byte. Throws ResultsFileError.
+// How far a save goes before it gives up; tests shorten them.
+struct SaveLimits {
+    // About 130 bytes an exercise: ten years of a whole school stay far below this.
+    std::size_t largest_file_bytes = std::size_t{64} << 20;
+    // How long a save waits for another one to finish.
+    std::chrono::milliseconds lock_wait{5000};
+};
+
+// The save: creates the directory (one level) when missing, takes the lock beside the file
+// (waiting `limits.lock_wait` at most), creates the file with the header "Résultat des tests"
+// when missing, loads its lines (CR LF, lone CR, lone LF), appends the line made by `makeLine`
+// (UTF-8, called after loading), writes every line back with CR LF. Earlier lines come back
+// byte for byte. Only a regular file of at most `limits.largest_file_bytes` is loaded; anything
+// else fails as a file that cannot be opened, and a lock still held by another save at the end
+// of the wait as a file that cannot be created. Throws ResultsFileError.
 void appendResultsLine(const std::filesystem::path& file,
                        const std::function<std::string()>& makeLine,
-                       const ContentWriter& writer = writeFileAtomically);
+                       const ContentWriter& writer = writeFileAtomically,
+                       const SaveLimits& limits = {});
 
 }  // namespace battues

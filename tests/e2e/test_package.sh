@@ -8,12 +8,13 @@ build=${BATTUES_BUILD_DIR:?set BATTUES_BUILD_DIR to the build directory}
 source_dir=${BATTUES_SOURCE_DIR:?set BATTUES_SOURCE_DIR to the source directory}
 
 app_id=io.github.battues.battues
+summary_id=io.github.battues.bilan
 icon_sizes=(16 22 24 32 48 64 128 256)
 soundfont_alternatives="timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont-small"
 # Loaded at run time without being linked: the X11 platform plugin and the window's fonts.
 runtime_packages=(qt6-qpa-plugins fonts-liberation fonts-comic-neue)
 # Linked libraries that dpkg-shlibdeps must have found.
-linked_packages=(libqt6widgets6 libfluidsynth3)
+linked_packages=(libqt6widgets6 libfluidsynth3 libqt6charts6)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/battues-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -39,11 +40,15 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
 [[ -x $prefix/bin/battues ]] || fail "the executable is not installed as bin/battues"
+[[ -x $prefix/bin/battues-bilan ]] || fail "the summary is not installed as bin/battues-bilan"
 desktop_file=$prefix/share/applications/$app_id.desktop
+summary_desktop_file=$prefix/share/applications/$summary_id.desktop
 metainfo_file=$prefix/share/metainfo/$app_id.metainfo.xml
 expect_file "$desktop_file" "desktop entry"
 expect_file "$metainfo_file" "AppStream metadata"
+expect_file "$summary_desktop_file" "summary desktop entry"
 expect_file "$prefix/share/man/man1/battues.1.gz" "manual page"
+expect_file "$prefix/share/man/man1/battues-bilan.1.gz" "summary manual page"
 expect_file "$prefix/share/doc/battues/copyright" "copyright file"
 for size in "${icon_sizes[@]}"; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/battues.png
@@ -60,6 +65,18 @@ for line in "Name=Reconnaissance auditive de battues" "Exec=battues" "Icon=battu
     grep -qxF "$line" "$desktop_file" || fail "the desktop entry lacks '$line'"
 done
 grep -q "^Comment=" "$desktop_file" || fail "the desktop entry has no Comment"
+desktop-file-validate "$summary_desktop_file" || fail "desktop-file-validate rejects $summary_desktop_file"
+for line in "Name=Bilan des battues" "Exec=battues-bilan %F" "Icon=battues" \
+            "Categories=Education;" "Terminal=false"; do
+    grep -qxF "$line" "$summary_desktop_file" || fail "the summary's desktop entry lacks '$line'"
+done
+grep -qF "setDesktopFileName(QStringLiteral(\"$summary_id\"))" "$source_dir/summary/main.cpp" ||
+    fail "summary/main.cpp does not call setDesktopFileName(\"$summary_id\")"
+# The manual pages are well-formed: man renders them without a warning.
+for page in battues battues-bilan; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man warns about $page.1: $warnings"
+done
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo_file" ||
     fail "the metadata does not launch $app_id.desktop"
 # On Wayland the window is matched to its menu entry by this name.
@@ -115,6 +132,9 @@ contains_entry() {
         fail "the package lacks ./$2 as $1 root/root"
 }
 contains_entry '-rwxr-xr-x' usr/bin/battues
+contains_entry '-rwxr-xr-x' usr/bin/battues-bilan
+contains_entry '-rw-r--r--' "usr/share/applications/$summary_id.desktop"
+contains_entry '-rw-r--r--' usr/share/man/man1/battues-bilan.1.gz
 contains_entry '-rw-r--r--' "usr/share/applications/$app_id.desktop"
 contains_entry '-rw-r--r--' "usr/share/metainfo/$app_id.metainfo.xml"
 contains_entry '-rw-r--r--' usr/share/doc/battues/copyright
@@ -129,18 +149,31 @@ fi
 echo "== the unpacked package"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-binary=$root/usr/bin/battues
-if [[ -x $binary ]]; then
-    file -b "$binary" | grep -q ", stripped" || fail "the packaged binary is not stripped"
-    ldd_output=$(ldd "$binary") || fail "ldd fails on the packaged binary"
-    if grep -q "not found" <<<"$ldd_output"; then
-        fail "the packaged binary lacks libraries: $(grep "not found" <<<"$ldd_output")"
+for program in battues battues-bilan; do
+    binary=$root/usr/bin/$program
+    if [[ -x $binary ]]; then
+        file -b "$binary" | grep -q ", stripped" || fail "the packaged $program is not stripped"
+        ldd_output=$(ldd "$binary") || fail "ldd fails on the packaged $program"
+        if grep -q "not found" <<<"$ldd_output"; then
+            fail "the packaged $program lacks libraries: $(grep "not found" <<<"$ldd_output")"
+        fi
+    else
+        fail "the package has no executable usr/bin/$program"
     fi
-else
-    fail "the package has no executable usr/bin/battues"
-fi
+done
+# The packaged summary exports without a display.
+csv_home=$work/csv-home/alice/Solfanterra
+mkdir -p "$csv_home"
+printf 'R\xe9sultat des tests\r\n05/03/2024 14:07:09 Reconnaissance auditive de battues , Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, Rapidit\xe9: 7,90 sec., Note: 12,85\r\n' \
+    >"$csv_home/Résultats.txt"
+csv_rows=$(env -u DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/battues-bilan" --csv - "$work/csv-home") ||
+    fail "the packaged battues-bilan --csv fails"
+grep -q '^"alice","",2024-03-05T14:07:09,11,9,3,2,7.9,12.85,' <<<"$csv_rows" ||
+    fail "the packaged battues-bilan --csv does not give alice's line: $csv_rows"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||
     fail "the packaged desktop entry does not validate"
+desktop-file-validate "$root/usr/share/applications/$summary_id.desktop" ||
+    fail "the packaged summary desktop entry does not validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "the packaged metadata does not validate"
 

@@ -108,3 +108,17 @@ app_wait_end() {
   done
   return 1
 }
+
+# The board cell whose 100 x 80 press-grid area shows inverted in a screenshot, or nothing;
+# $4 (default 0) pixels of the area may differ (the keyboard's focus frame may lie over it).
+highlighted_cell() {
+  local shot=$1 ox=$2 oy=$3 allowed=${4:-0} m c r diff
+  convert "$BATTUES_SOURCE_DIR/assets/board.png" -negate "$ENV_DIR/board_negated.png"
+  for m in $(seq 30); do
+    c=$(((m - 1) % 6)); r=$(((m - 1) / 6))
+    convert "$shot" -crop "100x80+$((ox + 10 + c * 103))+$((oy + 17 + r * 81))" +repage "$ENV_DIR/cell.png"
+    convert "$ENV_DIR/board_negated.png" -crop "100x80+$((c * 103))+$((r * 81))" +repage "$ENV_DIR/cell_ref.png"
+    diff=$(compare -metric AE "$ENV_DIR/cell.png" "$ENV_DIR/cell_ref.png" null: 2>&1)
+    if [[ $diff =~ ^[0-9]+$ ]] && ((diff <= allowed)); then echo "$m"; return; fi
+  done
+}

@@ -13,8 +13,8 @@
 namespace battues::testing {
 
 struct ExerciseFixture {
-    // The clock starts at 10:00:00.000 local time; each reading moves it on 1 ms, so the
-    // order build ends.
+    // The clock starts at 10:00:00.000 local time; each reading moves it on 1 ms, so that
+    // tempo draws taken one after the other differ.
     explicit ExerciseFixture(std::filesystem::path results = "/nonexistent/results.txt")
         : clock(36'000'000, 1), exercise(view, midi, clock, locale, std::move(results)) {
         exercise.exerciseStart();

@@ -1,91 +1,130 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 
-#include "common/random_draw.h"
+#include "common/uniform_draw.h"
 #include "exercise/question_order.h"
-#include "tests/support/virtual_clock.h"
 
 namespace battues {
 namespace {
 
-using testing::VirtualClock;
+// Gives the listed start slots (1-based) as draws, in order, and counts the draws taken.
+class ScriptedDraw final : public UniformDraw {
+public:
+    explicit ScriptedDraw(std::deque<int> slots) : slots_(std::move(slots)) {}
+    int draw(int) override {
+        ++draws;
+        const int slot = slots_.front();
+        slots_.pop_front();
+        return slot - 1;
+    }
+    int draws = 0;
 
-// The UTC reading whose draw over n gives slot `slot` (1-based).
-std::int64_t readingForSlot(int n, int slot, std::int64_t from = 0) {
-    for (std::int64_t reading = from;; ++reading)
-        if (drawFromSeed(static_cast<std::uint32_t>(reading), n) + 1 == slot) return reading;
+private:
+    std::deque<int> slots_;
+};
+
+void expectPermutationOfThirty(const QuestionOrder& ordre) {
+    std::vector<int> values(ordre.begin() + 1, ordre.begin() + 31);
+    std::sort(values.begin(), values.end());
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(values[i], i + 1);
+    for (int slot = 31; slot <= 40; ++slot) EXPECT_EQ(ordre[slot], 100);
 }
 
 TEST(QuestionOrder, BuildForOneTakesASingleDraw) {
-    VirtualClock clock(1000, 1);
+    ScriptedDraw draw({1});
     QuestionOrder ordre{};
     std::int32_t rang = 7;
-    permute(1, ordre, rang, clock);
+    permute(1, ordre, rang, draw);
     EXPECT_EQ(ordre[1], 1);
     for (int slot = 2; slot <= 40; ++slot) EXPECT_EQ(ordre[slot], 100);
     EXPECT_EQ(rang, 1);
-    EXPECT_EQ(clock.utcReadingCount(), 1);
+    EXPECT_EQ(draw.draws, 1);
 }
 
 TEST(QuestionOrder, BuildForTwoRefusesTheSameSlotAndFillsTheOther) {
-    const std::int64_t first = readingForSlot(2, 2);
-    VirtualClock clock;
-    // The first reading draws slot 2; the next two draw slot 2 again and are refused.
-    clock.scriptUtcReadings({first, first, first, readingForSlot(2, 1)});
+    // Slot 2 for the first value; slot 2 twice more is refused; slot 1 for the second.
+    ScriptedDraw draw({2, 2, 2, 1});
     QuestionOrder ordre{};
     std::int32_t rang = 0;
-    permute(2, ordre, rang, clock);
+    permute(2, ordre, rang, draw);
     EXPECT_EQ(ordre[2], 1);
     EXPECT_EQ(ordre[1], 2);
-    EXPECT_EQ(clock.utcReadingCount(), 4);
+    EXPECT_EQ(draw.draws, 4);
 }
 
 TEST(QuestionOrder, TakenSlotProbesUpwardAndWrapsFromThirtyToOne) {
     // Values 1..29 land in their drawn slots 2..30; value 30 draws slot 29, finds 29 and 30
     // taken and wraps to slot 1, never to slot 31.
-    std::vector<std::int64_t> readings;
-    for (int slot = 2; slot <= 30; ++slot) readings.push_back(readingForSlot(30, slot));
-    readings.push_back(readingForSlot(30, 29));
-    VirtualClock clock;
-    clock.scriptUtcReadings(readings);
+    std::deque<int> slots;
+    for (int slot = 2; slot <= 30; ++slot) slots.push_back(slot);
+    slots.push_back(29);
+    ScriptedDraw draw(slots);
     QuestionOrder ordre{};
     std::int32_t rang = 0;
-    permute(30, ordre, rang, clock);
+    permute(30, ordre, rang, draw);
     for (int slot = 2; slot <= 30; ++slot) EXPECT_EQ(ordre[slot], slot - 1);
     EXPECT_EQ(ordre[1], 30);
     EXPECT_EQ(ordre[31], 100);
 }
 
-TEST(QuestionOrder, ThirtyValuesGiveAPermutationAndEmptySpareSlots) {
-    for (std::int64_t start : {0LL, 123456LL, 86'399'000LL}) {
-        for (std::int64_t step : {1LL, 16LL}) {  // fine and coarse clock steps both end
-            SCOPED_TRACE(start + step);
-            VirtualClock clock(start, step);
-            QuestionOrder ordre{};
-            std::int32_t rang = 9;
-            permute(30, ordre, rang, clock);
-            std::vector<int> values(ordre.begin() + 1, ordre.begin() + 31);
-            std::sort(values.begin(), values.end());
-            for (int i = 0; i < 30; ++i) EXPECT_EQ(values[i], i + 1);
-            for (int slot = 31; slot <= 40; ++slot) EXPECT_EQ(ordre[slot], 100);
-            EXPECT_EQ(rang, 1);
-            EXPECT_GE(clock.utcReadingCount(), 30);
-        }
-    }
+TEST(QuestionOrder, SeededGeneratorGivesAKnownPermutation) {
+    QuestionOrder first{}, second{}, other{};
+    std::int32_t rang = 9;
+    SeededDraw a(2024), b(2024), c(2025);
+    permute(30, first, rang, a);
+    EXPECT_EQ(rang, 1);
+    permute(30, second, rang, b);
+    permute(30, other, rang, c);
+    expectPermutationOfThirty(first);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, other);
 }
 
-TEST(QuestionOrder, SameClockReadingsGiveTheSameOrder) {
-    VirtualClock a(5'000'000, 3), b(5'000'000, 3);
+TEST(QuestionOrder, EntropySeededBuildsDiffer) {
     QuestionOrder first{}, second{};
     std::int32_t rang = 0;
+    SeededDraw a(entropySeed()), b(entropySeed());
     permute(30, first, rang, a);
     permute(30, second, rang, b);
-    EXPECT_EQ(first, second);
-    VirtualClock c(5'000'001, 3);
-    QuestionOrder third{};
-    permute(30, third, rang, c);
-    EXPECT_NE(first, third);
+    expectPermutationOfThirty(first);
+    expectPermutationOfThirty(second);
+    // Two orders of 30 agree by chance with probability 1/30!.
+    EXPECT_NE(first, second);
+}
+
+// Over many builds each metre is asked at each position about equally often, and the next
+// question is not the neighbouring cell of the last one far more often than probing explains.
+TEST(QuestionOrder, ManyBuildsSpreadEveryMetreOverEveryPosition) {
+    constexpr int builds = 6000;
+    constexpr int expected = builds / 30;  // per metre and position
+    // Five standard deviations of a count with mean 200: a correct build passes with
+    // overwhelming probability; a build that favours some positions fails.
+    constexpr int tolerance = 70;
+    std::array<std::array<int, 30>, 30> at{};
+    int neighbour_steps = 0;
+    SeededDraw draw(7);
+    for (int b = 0; b < builds; ++b) {
+        QuestionOrder ordre{};
+        std::int32_t rang = 0;
+        permute(30, ordre, rang, draw);
+        for (int slot = 1; slot <= 30; ++slot) ++at[ordre[slot] - 1][slot - 1];
+        for (int slot = 1; slot < 30; ++slot)
+            if (std::abs(ordre[slot + 1] - ordre[slot]) == 1) ++neighbour_steps;
+    }
+    for (int metre = 0; metre < 30; ++metre)
+        for (int position = 0; position < 30; ++position)
+            EXPECT_NEAR(at[metre][position], expected, tolerance)
+                << "metre " << metre + 1 << " at position " << position + 1;
+    // Chance alone would give 2/30 of the steps. The build sends a value whose drawn slot is
+    // taken to the first empty slot after it, which is often where the previous value went
+    // + 1: that raises the share to about 0.123 (measured over 20,000 builds). The old
+    // clock-seeded build walked along the board: a share close to 1.
+    const double share = static_cast<double>(neighbour_steps) / (builds * 29);
+    EXPECT_GT(share, 0.10);
+    EXPECT_LT(share, 0.15);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+#include "app/board_accessible.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+#include <QWindow>
+#include <array>
+
+#include "app/board_navigation.h"
+#include "app/window_controls.h"
+#include "exercise/answer_board.h"
+#include "rhythm/metre_catalogue.h"
+
+namespace battues {
+
+namespace {
+
+// One cell of the board: a button named after its metre, lying over the cell's press area.
+class BoardCellAccessible final : public QAccessibleInterface {
+public:
+    BoardCellAccessible(BoardPicture* board, int metre)
+        : board_(board), metre_(metre), name_(QString::fromStdString(nombattue(metre))) {}
+
+    bool isValid() const override { return board_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return board_->window()->windowHandle(); }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(board_);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? name_ : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const QRect press_area((metre_ - 1) % board_grid::columns * board_grid::cell_width,
+                               (metre_ - 1) / board_grid::columns * board_grid::cell_height,
+                               board_grid::highlight_width, board_grid::highlight_height);
+        return QRect(board_->mapToGlobal(press_area.topLeft()), press_area.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = !board_->isVisible();
+        state.focused = board_->focusCell() == metre_;
+        return state;
+    }
+
+private:
+    BoardPicture* board_;
+    int metre_;
+    QString name_;
+};
+
+// The board picture with its 30 cells as children. The cells' interfaces are registered with
+// Qt's accessibility cache, which owns them; they are removed with the board's interface.
+class BoardAccessible final : public QAccessibleWidget {
+public:
+    explicit BoardAccessible(BoardPicture* board)
+        : QAccessibleWidget(board, QAccessible::Grouping), board_(board) {}
+    ~BoardAccessible() override {
+        for (QAccessible::Id id : cell_ids_)
+            if (id != 0) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return metre_count; }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= metre_count) return nullptr;
+        auto& id = cell_ids_[static_cast<std::size_t>(index)];
+        if (id == 0)
+            id = QAccessible::registerAccessibleInterface(new BoardCellAccessible(board_, index + 1));
+        return QAccessible::accessibleInterface(id);
+    }
+    int indexOfChild(const QAccessibleInterface* cell) const override {
+        for (int index = 0; index < metre_count; ++index)
+            if (child(index) == cell) return index;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint at = board_->mapFromGlobal(QPoint(x, y));
+        if (!board_->rect().contains(at)) return nullptr;
+        return child(boardCellAt(at.x(), at.y()) - 1);
+    }
+
+private:
+    BoardPicture* board_;
+    mutable std::array<QAccessible::Id, metre_count> cell_ids_{};
+};
+
+QAccessibleInterface* boardFactory(const QString&, QObject* object) {
+    if (auto* board = dynamic_cast<BoardPicture*>(object)) return new BoardAccessible(board);
+    return nullptr;
+}
+
+}  // namespace
+
+void installBoardAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&boardFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace battues

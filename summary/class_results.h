@@ -1,0 +1,75 @@
+#pragma once
+// Every exercise of a class as the summary holds it: the pupils, the files they come from, one
+// record per exercise line, and every problem met while reading (nothing is dropped unseen).
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace battues::summary {
+
+// A local date and time counted in seconds from 1970-01-01 00:00:00, with no time zone: the
+// results line carries none, and the teacher reads the pupils' wall clock.
+using LocalSeconds = std::int64_t;
+
+struct Pupil {
+    std::string account;   // the account name, or the name of a loose file
+    std::string fullName;  // from the user database; empty when unknown
+    // "Full Name (account)", or the account alone.
+    std::string label() const;
+};
+
+struct ExerciseRecord {
+    LocalSeconds when = 0;
+    std::int32_t questions = 0;
+    std::int32_t right = 0;
+    std::int32_t wrong = 0;
+    std::int32_t givenUp = 0;
+    double averageSeconds = 0;
+    std::optional<double> grade;  // empty: a question was open at quit, no grade computed
+    std::int32_t pupil = 0;       // index into ClassResults::pupils
+    std::int32_t file = 0;        // index into ClassResults::files
+    std::int32_t line = 0;        // line number in that file, from 1
+};
+
+// Something the teacher must know about: a folder or a file that could not be read, or a line
+// that is not an exercise line.
+enum class ProblemKind {
+    missing_source,     // a file or folder given that does not exist
+    unreadable_folder,  // skipped
+    unreadable_file,    // refused or failed to read: its lines are not counted
+    damaged_line,       // counted in damagedLines
+    more_damaged_lines, // how many damaged lines of a file are not listed one by one
+    nothing_readable,   // a file with no exercise line at all among damaged ones
+};
+
+struct Problem {
+    ProblemKind kind = ProblemKind::damaged_line;
+    std::filesystem::path path;
+    std::int32_t line = 0;  // 0: the whole file or folder
+    std::string message;    // French
+    std::string excerpt;    // the start of the damaged line, printable UTF-8
+};
+
+struct ClassResults {
+    std::vector<Pupil> pupils;                 // sorted by label
+    std::vector<std::filesystem::path> files;  // every results file read
+    std::vector<ExerciseRecord> records;       // by pupil, then in file order
+    std::vector<Problem> problems;
+    std::int64_t damagedLines = 0;             // all of them, listed in problems or not
+};
+
+// Days from 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
+std::int64_t daysFromCivil(int year, int month, int day);
+void civilFromDays(std::int64_t days, int& year, int& month, int& day);
+
+constexpr LocalSeconds seconds_per_day = 86400;
+
+LocalSeconds localSeconds(int year, int month, int day, int hour, int minute, int second);
+
+// "2024-03-05T14:07:09" (ISO 8601).
+std::string isoDateTime(LocalSeconds when);
+
+}  // namespace battues::summary

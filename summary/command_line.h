@@ -1,0 +1,37 @@
+#pragma once
+// battues-bilan's command line: sources (files and folders, /home when none), --csv to export
+// without a window.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "summary/csv_export.h"
+
+namespace battues::summary {
+
+// Where the class's homes are on a school computer.
+inline constexpr const char* default_source = "/home";
+
+enum class ExitCode { success = 0, failure = 1, usage = 2 };
+
+struct CommandLine {
+    std::vector<std::filesystem::path> sources;     // never empty once parsed
+    std::optional<std::filesystem::path> csvFile;   // "-" is the standard output
+    bool decimalComma = false;                      // the CSV's French form
+    bool help = false;
+    bool version = false;
+    std::string error;  // French; empty when the line was understood
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The --help text.
+std::string usageText();
+
+// The export without a window: loads the sources, writes the CSV, tells on `errors` every
+// problem met. Failure when a source is missing or the file cannot be written.
+ExitCode exportCsv(const CommandLine& line, std::ostream& errors);
+
+}  // namespace battues::summary

@@ -1,0 +1,119 @@
+#include "summary/mark_chart.h"
+
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QPen>
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+#include "summary/summary_texts.h"
+
+namespace battues::summary {
+
+namespace {
+
+constexpr double highest_mark = 20.0;
+constexpr int mark_ticks = 5;  // 0, 5, 10, 15, 20
+constexpr int date_ticks = 6;
+constexpr qreal point_size = 6.0;
+constexpr qreal line_width = 2.0;
+// Twelve colours told apart on screen and by most colour-blind eyes (Tableau 10, then two more);
+// the chart theme's own five repeat too soon for a class.
+constexpr QRgb pupil_colours[] = {0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F, 0xEDC948,
+                                  0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC, 0x1F77B4, 0x8C564B};
+// An axis of a single instant still spans a day, so its one point is not on the edge.
+constexpr LocalSeconds shortest_span = seconds_per_day;
+
+// The axis shows its values in local time: the wall clock of the line, read as local.
+QDateTime axisTime(LocalSeconds when) {
+    const QDateTime written = dateTimeOf(when);
+    return QDateTime(written.date(), written.time());
+}
+
+}  // namespace
+
+MarkChart::MarkChart(QWidget* parent) : QChartView(parent) {
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumHeight(220);
+    chart()->legend()->setAlignment(Qt::AlignRight);
+    chart()->setMargins(QMargins(4, 4, 4, 4));
+}
+
+void MarkChart::showPupils(const ClassResults& results, const TableFilter& filter,
+                           const std::vector<std::int32_t>& pupils) {
+    QChart* chart = this->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+
+    std::vector<std::vector<const ExerciseRecord*>> marks(results.pupils.size());
+    LocalSeconds first = std::numeric_limits<LocalSeconds>::max();
+    LocalSeconds last = std::numeric_limits<LocalSeconds>::min();
+    for (const ExerciseRecord& record : results.records) {
+        if (!record.grade || !filter.keepsDate(record.when)) continue;
+        if (std::find(pupils.begin(), pupils.end(), record.pupil) == pupils.end()) continue;
+        marks[static_cast<std::size_t>(record.pupil)].push_back(&record);
+        first = std::min(first, record.when);
+        last = std::max(last, record.when);
+    }
+
+    auto* time_axis = new QDateTimeAxis;
+    time_axis->setFormat(QStringLiteral("dd/MM/yyyy"));
+    time_axis->setTitleText(QStringLiteral("Date"));
+    time_axis->setTickCount(date_ticks);
+    auto* mark_axis = new QValueAxis;
+    mark_axis->setRange(0, highest_mark);
+    mark_axis->setTickCount(mark_ticks);
+    mark_axis->setLabelFormat(QStringLiteral("%d"));
+    mark_axis->setTitleText(QStringLiteral("Note /20"));
+    chart->addAxis(time_axis, Qt::AlignBottom);
+    chart->addAxis(mark_axis, Qt::AlignLeft);
+
+    for (const std::int32_t pupil : pupils) {
+        std::vector<const ExerciseRecord*>& points = marks[static_cast<std::size_t>(pupil)];
+        std::stable_sort(points.begin(), points.end(),
+                         [](const ExerciseRecord* a, const ExerciseRecord* b) {
+                             return a->when < b->when;
+                         });
+        auto* series = new QLineSeries;
+        series->setName(utf8(results.pupils[static_cast<std::size_t>(pupil)].label()));
+        series->setPointsVisible(true);
+        series->setMarkerSize(point_size);
+        const QColor colour(pupil_colours[static_cast<std::size_t>(pupil) % std::size(pupil_colours)]);
+        QPen pen(colour);
+        pen.setWidthF(line_width);
+        series->setPen(pen);
+        QList<QPointF> values;
+        values.reserve(static_cast<qsizetype>(points.size()));
+        for (const ExerciseRecord* record : points)
+            values.append(QPointF(static_cast<qreal>(axisTime(record->when).toMSecsSinceEpoch()),
+                                  *record->grade));
+        series->replace(values);
+        chart->addSeries(series);
+        series->attachAxis(time_axis);
+        series->attachAxis(mark_axis);
+    }
+
+    if (first > last) {
+        chart->setTitle(pupils.empty()
+                            ? QStringLiteral("Choisissez des élèves dans le bilan pour voir leurs notes")
+                            : QStringLiteral("Aucune note sur ces dates"));
+        const LocalSeconds now = localSecondsOf(QDateTime::currentDateTime());
+        first = now - shortest_span;
+        last = now;
+    } else {
+        chart->setTitle(QString());
+        if (last - first < shortest_span) {
+            first -= shortest_span / 2;
+            last += shortest_span / 2;
+        }
+    }
+    time_axis->setRange(axisTime(first), axisTime(last));
+}
+
+}  // namespace battues::summary

@@ -1,0 +1,117 @@
+#include "summary/pupil_identity.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <system_error>
+#include <vector>
+
+namespace battues::summary {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t fallback_user_buffer = 16384;
+constexpr std::string_view results_folder_name = "solfanterra";
+constexpr std::string_view results_file_stem = "résultats";
+
+std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// The name in lower case with every spelling of é (and É) made the precomposed UTF-8 é.
+std::string foldedName(std::string_view name) {
+    std::string lower = lowerAscii(name);
+    std::string out;
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(lower[i]);
+        if (byte == 0xC3 && i + 1 < lower.size() &&
+            (static_cast<unsigned char>(lower[i + 1]) == 0xA9 ||
+             static_cast<unsigned char>(lower[i + 1]) == 0x89)) {
+            out += "é";
+            ++i;
+        } else if (byte == 0xE9 || byte == 0xC9) {
+            out += "é";
+        } else if (lower[i] == 'e' && i + 2 < lower.size() &&
+                   static_cast<unsigned char>(lower[i + 1]) == 0xCC &&
+                   static_cast<unsigned char>(lower[i + 2]) == 0x81) {
+            out += "é";
+            i += 2;
+        } else {
+            out += lower[i];
+        }
+    }
+    return out;
+}
+
+std::string utf8Name(const fs::path& path) {
+    const std::u8string text = path.filename().u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string stemOf(const fs::path& file) {
+    const std::u8string text = file.stem().u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
+}  // namespace
+
+std::optional<UserEntry> systemUser(uid_t uid) {
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested)
+                                           : fallback_user_buffer);
+    passwd entry {};
+    passwd* found = nullptr;
+    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (found == nullptr) return std::nullopt;
+    UserEntry user;
+    user.account = entry.pw_name ? entry.pw_name : "";
+    const std::string gecos = entry.pw_gecos ? entry.pw_gecos : "";
+    user.fullName = gecos.substr(0, gecos.find(','));
+    user.home = entry.pw_dir ? entry.pw_dir : "";
+    return user;
+}
+
+bool isResultsFileName(std::string_view name) {
+    const std::string folded = foldedName(name);
+    return folded == "résultats.txt" || folded == "resultats.txt";
+}
+
+bool isResultsFolderName(std::string_view name) { return lowerAscii(name) == results_folder_name; }
+
+Pupil pupilOfFile(const fs::path& file, const UserLookup& users) {
+    Pupil pupil;
+    const fs::path folder = file.parent_path();
+    if (isResultsFolderName(utf8Name(folder)) && !folder.parent_path().empty()) {
+        const fs::path home = folder.parent_path();
+        const std::string home_name = utf8Name(home);
+        pupil.account = home_name;
+        struct stat info {};
+        if (::stat(home.c_str(), &info) == 0) {
+            if (const std::optional<UserEntry> owner = users(info.st_uid);
+                owner && (owner->account == home_name || sameFolder(owner->home, home))) {
+                pupil.account = owner->account;
+                pupil.fullName = owner->fullName;
+            }
+        }
+        if (!pupil.account.empty()) return pupil;
+    }
+    const std::string stem = stemOf(file);
+    const bool still_named_results = foldedName(stem) == results_file_stem ||
+                                     foldedName(stem) == "resultats";
+    pupil.account = still_named_results && !utf8Name(folder).empty() ? utf8Name(folder) : stem;
+    return pupil;
+}
+
+}  // namespace battues::summary

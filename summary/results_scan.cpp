@@ -1,0 +1,160 @@
+#include "summary/results_scan.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "summary/pupil_identity.h"
+
+namespace battues::summary {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DirectoryHandle {
+public:
+    explicit DirectoryHandle(DIR* dir) : dir_(dir) {}
+    ~DirectoryHandle() {
+        if (dir_ != nullptr) ::closedir(dir_);
+    }
+    DirectoryHandle(const DirectoryHandle&) = delete;
+    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+    DIR* get() const { return dir_; }
+
+private:
+    DIR* dir_;
+};
+
+constexpr const char* results_folder_name = "Solfanterra";
+
+std::string listingFailure(int error) {
+    if (error == EACCES || error == EPERM) return "dossier illisible (accès refusé), ignoré";
+    return std::string("dossier illisible (") + std::strerror(error) + "), ignoré";
+}
+
+class Scanner {
+public:
+    Scanner(const DirectoryLister& lister, int depth) : lister_(lister), depth_(depth) {}
+
+    void addSource(const fs::path& source) {
+        std::error_code error;
+        const fs::path absolute = fs::absolute(source, error).lexically_normal();
+        const fs::file_status status = fs::status(absolute, error);
+        if (!fs::exists(status)) {
+            result_.problems.push_back({ProblemKind::missing_source, absolute, 0, "introuvable", {}});
+        } else if (fs::is_directory(status)) {
+            searchFolder(absolute, 0);
+        } else {
+            // The reader refuses what is not a regular file, with its own message.
+            addFile(absolute);
+        }
+    }
+
+    ScanResult take() { return std::move(result_); }
+
+private:
+    void addFile(const fs::path& file) {
+        if (seen_files_.insert(file.string()).second) result_.files.push_back(file);
+    }
+
+    // Whether the folder was already searched (reached again through a link).
+    bool alreadySearched(const fs::path& folder) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0) return false;
+        return !seen_folders_.insert({info.st_dev, info.st_ino}).second;
+    }
+
+    void searchFolder(const fs::path& folder, int depth) {
+        if (alreadySearched(folder)) return;
+        const DirectoryListing listing = lister_(folder);
+        if (listing.error != 0) {
+            // A home the teacher may cross but not list (execute right only, as a school grants
+            // it) still gives its results folder by name.
+            const fs::path results_folder = folder / results_folder_name;
+            const DirectoryListing inside = lister_(results_folder);
+            if (inside.error == 0 && takeResultsFiles(results_folder, inside)) {
+                result_.folders.push_back(results_folder);
+                return;
+            }
+            result_.problems.push_back({ProblemKind::unreadable_folder, folder, 0,
+                                        listingFailure(listing.error), {}});
+            return;
+        }
+        result_.folders.push_back(folder);
+        // The folder itself may be a Solfanterra folder, or a copy of one renamed after its pupil.
+        if (takeResultsFiles(folder, listing)) return;
+        std::vector<fs::path> subfolders;
+        for (const DirectoryEntry& entry : listing.entries) {
+            if (!entry.isDirectory) continue;
+            if (isResultsFolderName(entry.name)) {
+                const fs::path results_folder = folder / entry.name;
+                const DirectoryListing inside = lister_(results_folder);
+                if (inside.error != 0) {
+                    result_.problems.push_back(
+                        {ProblemKind::unreadable_folder, results_folder, 0, listingFailure(inside.error), {}});
+                    return;
+                }
+                result_.folders.push_back(results_folder);
+                // A home: its other folders are the pupil's own business.
+                if (takeResultsFiles(results_folder, inside)) return;
+            }
+            if (!entry.name.empty() && entry.name[0] != '.') subfolders.push_back(folder / entry.name);
+        }
+        if (depth >= depth_) return;
+        std::sort(subfolders.begin(), subfolders.end());
+        for (const fs::path& subfolder : subfolders) searchFolder(subfolder, depth + 1);
+    }
+
+    bool takeResultsFiles(const fs::path& folder, const DirectoryListing& listing) {
+        bool found = false;
+        for (const DirectoryEntry& entry : listing.entries) {
+            if (entry.isDirectory || !isResultsFileName(entry.name)) continue;
+            addFile(folder / entry.name);
+            found = true;
+        }
+        return found;
+    }
+
+    const DirectoryLister& lister_;
+    const int depth_;
+    ScanResult result_;
+    std::set<std::string> seen_files_;
+    std::set<std::pair<dev_t, ino_t>> seen_folders_;
+};
+
+}  // namespace
+
+DirectoryListing listDirectory(const fs::path& folder) {
+    DirectoryListing listing;
+    const DirectoryHandle dir(::opendir(folder.c_str()));
+    if (dir.get() == nullptr) {
+        listing.error = errno;
+        return listing;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool is_directory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info {};
+            is_directory = ::stat((folder / name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        listing.entries.push_back({name, is_directory});
+    }
+    return listing;
+}
+
+ScanResult findResultsFiles(const std::vector<fs::path>& sources, const DirectoryLister& lister,
+                            int depth) {
+    Scanner scanner(lister, depth);
+    for (const fs::path& source : sources) scanner.addSource(source);
+    return scanner.take();
+}
+
+}  // namespace battues::summary
