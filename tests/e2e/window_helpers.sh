@@ -63,19 +63,6 @@ pixel_of() {
   convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | awk 'NR==2{gsub(/[()]/,"",$2); split($2,c,","); print c[1] "," c[2] "," c[3]}'
 }
 
-# The board cell whose 100 x 80 press-grid area shows inverted in a screenshot, or nothing.
-highlighted_cell() {
-  local shot=$1 ox=$2 oy=$3 m c r diff
-  convert "$BATTUES_SOURCE_DIR/assets/board.png" -negate "$ENV_DIR/board_negated.png"
-  for m in $(seq 30); do
-    c=$(((m - 1) % 6)); r=$(((m - 1) / 6))
-    convert "$shot" -crop "100x80+$((ox + 10 + c * 103))+$((oy + 17 + r * 81))" +repage "$ENV_DIR/cell.png"
-    convert "$ENV_DIR/board_negated.png" -crop "100x80+$((c * 103))+$((r * 81))" +repage "$ENV_DIR/cell_ref.png"
-    diff=$(compare -metric AE "$ENV_DIR/cell.png" "$ENV_DIR/cell_ref.png" null: 2>&1)
-    if [[ $diff == 0 ]]; then echo "$m"; return; fi
-  done
-}
-
 # The cell whose highlight area differs from the board picture in screenshot $1 (window at
 # $2, $3), found from the box of the differences in one pass, or nothing.
 differing_cell() {
