@@ -37,7 +37,10 @@ for ((run = 1; run <= runs; run++)); do
     >"$ENV_DIR/run_$run.txt" 2>&1 &
   watcher=$!
   env_track_pid "$watcher"
-  until grep -q ready "$ENV_DIR/run_$run.txt" 2>/dev/null; do sleep 0.05; done
+  until grep -q ready "$ENV_DIR/run_$run.txt" 2>/dev/null; do
+    kill -0 "$watcher" 2>/dev/null || fail "light_sync did not start: $(cat "$ENV_DIR/run_$run.txt")"
+    sleep 0.05
+  done
   press_at "$window" 35 454    # loudspeaker
   wait "$watcher"
   other=$((cell % 30 + 1))
