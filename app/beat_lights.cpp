@@ -108,10 +108,16 @@ void BeatLights::show(const HeardNote& note) {
     layer_->showMark(BeatMark{board::cellToPicture(metre_, tick->at), radiusOf(note.accent)});
 }
 
-void BeatLights::noteHeard(const HeardNote& note) {
+std::optional<TimelinePoint> BeatLights::noteHeard(const HeardNote& note, TimelinePoint next_sent) {
     ++generation_;
     show(note);
+    if (!drawing_ || drawing_->ticks.size() != 1 || next_sent <= note.heard_at) return std::nullopt;
+    const auto lit = std::chrono::duration_cast<TimelinePoint::duration>(
+        (next_sent - note.heard_at) * beat_light::lone_tick_lit_share);
+    return note.heard_at + lit;
 }
+
+void BeatLights::lightOut() { clear(); }
 
 void BeatLights::closingNoteSent(const HeardNote& note, std::chrono::milliseconds beat) {
     // The playback returns now: the closing light and its end come from the event loop.

@@ -27,6 +27,9 @@ inline constexpr double group_radius = 4.5;
 inline constexpr double plain_radius = 3.0;
 // Orange stands out on both the black and the white of an inverted cell.
 inline const QColor colour(255, 140, 0);
+// A cell with one tick (one beat) would show one steady light: it goes out this share of the
+// way to the next note, so that every click is seen.
+inline constexpr double lone_tick_lit_share = 0.5;
 }  // namespace beat_light
 
 // A transparent layer over the board picture that paints the current light, if any. It takes
@@ -72,7 +75,8 @@ public:
     BeatLightLayer& layer() { return *layer_; }
 
     // PlaybackWatcher, all on the GUI thread.
-    void noteHeard(const HeardNote& note) override;
+    std::optional<TimelinePoint> noteHeard(const HeardNote& note, TimelinePoint next_sent) override;
+    void lightOut() override;
     void closingNoteSent(const HeardNote& note, std::chrono::milliseconds beat) override;
     void playbackStopped() override;
 

@@ -2,6 +2,7 @@
 // What a playback tells whoever shows its notes as they sound (the beat lights of a replay).
 
 #include <chrono>
+#include <optional>
 
 #include "common/clock.h"
 
@@ -22,9 +23,14 @@ class PlaybackWatcher {
 public:
     virtual ~PlaybackWatcher() = default;
 
-    // The note is being heard now. GUI thread, from inside the player's wait between two
-    // notes: it must neither handle window messages nor wait, so the next note stays on time.
-    virtual void noteHeard(const HeardNote& note) = 0;
+    // The note is being heard now; the next one is sent at `next_sent`. GUI thread, from inside
+    // the player's wait between two notes: it must neither handle window messages nor wait, so
+    // the next note stays on time. Returns when the note's light should go out before the next
+    // one, if it should; the player then calls lightOut() at that instant.
+    virtual std::optional<TimelinePoint> noteHeard(const HeardNote& note, TimelinePoint next_sent) = 0;
+
+    // The light of the note last heard goes out now. GUI thread, inside the player's wait.
+    virtual void lightOut() = 0;
 
     // The closing note has been sent and the playback returns at once: it is heard at
     // note.heard_at, after the playback, and stands for one beat of `beat`. GUI thread.

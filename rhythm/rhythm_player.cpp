@@ -67,7 +67,11 @@ void RhythmPlayer::Audition(const CurrentMetre& metre, bool& arret,
 void RhythmPlayer::waitTellingWhenHeard(int ms, PlaybackWatcher& watcher, const HeardNote& note) {
     const TimelinePoint deadline = clock_.timelineNow() + std::chrono::milliseconds(ms);
     if (note.heard_at < deadline) clock_.sleepUntil(note.heard_at);
-    watcher.noteHeard(note);
+    const std::optional<TimelinePoint> out = watcher.noteHeard(note, deadline);
+    if (out && *out < deadline) {
+        clock_.sleepUntil(*out);
+        watcher.lightOut();
+    }
     clock_.sleepUntil(deadline);
 }
 

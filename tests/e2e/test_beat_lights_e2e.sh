@@ -11,6 +11,7 @@ export LC_ALL=C
 # The longest replay of metres 1 to 9: metre 9 at mark 69 (seven cycles of 8 x 260 ms), with
 # room for a busy machine.
 longest_replay_s=30
+plain_for_s=3  # longer than any beat, so the replay is surely over
 orange="rgb(255,140,0)"
 
 # Crops the press-grid area of cell $3 (the highlight's area) from screenshot $1 into $2.
@@ -71,17 +72,21 @@ done
 ((lit > 0)) || fail "no light inside the highlighted cell during the replay"
 note "screenshot $lit of the replay shows a light of $inside pixels inside cell $cell"
 
-# During the replay one light always shows; at its end the cell is plainly inverted again.
+# During the replay a light shows (metre 1's single tick goes out between its clicks, for less
+# than a beat); once the replay is over the cell stays plainly inverted.
 replay_start=$SECONDS
-until [[ $(highlighted_cell_is "$cell") == yes ]]; do
+plain_since=""
+while true; do
+  if [[ $(highlighted_cell_is "$cell") == yes ]]; then
+    [[ -n $plain_since ]] || plain_since=$SECONDS
+    ((SECONDS - plain_since >= plain_for_s)) && break
+  else
+    plain_since=""
+  fi
   ((SECONDS - replay_start < longest_replay_s)) || fail "the light never went away"
   sleep 0.3
 done
-note "the cell is plain again $((SECONDS - replay_start)) s after the first light"
-for again in 1 2; do
-  sleep 1
-  [[ $(highlighted_cell_is "$cell") == yes ]] || fail "a light came back after the replay"
-done
+note "the cell is plain again $((plain_since - replay_start)) s after the first light"
 
 press_at "$window" 620 460
 app_wait_end 10 || fail "the program did not end after the quit button"

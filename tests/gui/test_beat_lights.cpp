@@ -83,6 +83,7 @@ class BeatLightsTest : public QObject {
 private slots:
     void replayOfAClosedQuestionLightsEachNoteWhenHeard_data();
     void replayOfAClosedQuestionLightsEachNoteWhenHeard();
+    void loneTickBlinksAtEveryClick();
     void openQuestionShowsNoLight();
     void stopHalfwayRemovesTheLight_data();
     void stopHalfwayRemovesTheLight();
@@ -169,6 +170,31 @@ void BeatLightsTest::replayOfAClosedQuestionLightsEachNoteWhenHeard() {
     }
     // After the closing note the cell is exactly as it was.
     QCOMPARE(shotOf(f), closed);
+}
+
+void BeatLightsTest::loneTickBlinksAtEveryClick() {
+    // Metre 1 has one tick: a light that stayed on would not show the clicks.
+    WindowFixture f;
+    f.port.setLatency(latency);
+    closeQuestionOf(f, 1);
+    LightLog log(f);
+    f.port.clear();
+    QTest::mouseClick(f.form.BitBtn4, Qt::LeftButton);
+    const int unit = f.form.Label1->text().toInt();
+    runFor(f, unit + 100);
+    const auto times = f.port.noteOnTimes();
+    QCOMPARE(times.size(), 8u);
+    QCOMPARE(log.changes.size(), 16u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto& on = log.changes[2 * i];
+        const auto& off = log.changes[2 * i + 1];
+        QCOMPARE(on.at_ms, times[i] + latency.count());
+        QCOMPARE(on.mark->radius, battues::beat_light::cycle_radius);
+        QVERIFY(!off.mark.has_value());
+        // Out halfway to the next note's sending; the closing light lasts its beat.
+        const std::int64_t out = i < 7 ? on.at_ms + (times[i + 1] - on.at_ms) / 2 : on.at_ms + unit;
+        QCOMPARE(off.at_ms, out);
+    }
 }
 
 void BeatLightsTest::openQuestionShowsNoLight() {

@@ -181,10 +181,14 @@ struct WatcherLog final : PlaybackWatcher {
         int note;
         NoteAccent accent;
     };
-    void noteHeard(const HeardNote& n) override {
+    std::optional<TimelinePoint> noteHeard(const HeardNote& n, TimelinePoint next_sent) override {
         heard.push_back({clock.now(), VirtualClock::toMs(n.heard_at), n.group, n.note, n.accent});
+        next_sent_ms.push_back(VirtualClock::toMs(next_sent));
         clock.advance(repaint_ms);
+        if (out_after_ms < 0) return std::nullopt;
+        return n.heard_at + std::chrono::milliseconds(out_after_ms);
     }
+    void lightOut() override { outs_ms.push_back(clock.now()); }
     void closingNoteSent(const HeardNote& n, std::chrono::milliseconds beat) override {
         closing_heard_ms = VirtualClock::toMs(n.heard_at);
         closing_beat = beat;
@@ -193,7 +197,10 @@ struct WatcherLog final : PlaybackWatcher {
 
     VirtualClock& clock;
     int repaint_ms = 0;
+    int out_after_ms = -1;  // when the watcher asks its light to go out, after the note is heard
     std::vector<Heard> heard;
+    std::vector<std::int64_t> next_sent_ms;
+    std::vector<std::int64_t> outs_ms;
     std::int64_t closing_heard_ms = -1;
     std::chrono::milliseconds closing_beat{-1};
     int stops = 0;
@@ -202,12 +209,20 @@ struct WatcherLog final : PlaybackWatcher {
 TEST(RhythmPlayer, WatcherIsToldOfEachNoteWhenItIsHeardWithoutMovingAnyNote) {
     Player plain;
     plain.play("2131", 500.0);  // metre 16, u = 449
-    for (int repaint_ms : {0, 30}) {
-        SCOPED_TRACE(repaint_ms);
+    struct Case {
+        int repaint_ms;
+        int out_after_ms;
+    };
+    // A light that goes out between two notes, or one asked to go out after the next note is
+    // sent (the player then leaves it to the next note).
+    for (const Case c : {Case{0, -1}, Case{30, -1}, Case{0, 200}, Case{30, 600}}) {
+        SCOPED_TRACE(c.repaint_ms);
+        SCOPED_TRACE(c.out_after_ms);
         Player p;
         p.port.setLatency(std::chrono::milliseconds(50));
         WatcherLog log(p.clock);
-        log.repaint_ms = repaint_ms;
+        log.repaint_ms = c.repaint_ms;
+        log.out_after_ms = c.out_after_ms;
         p.player.Audition({"2131", 500.0}, p.record.arret, p.record.nbquestions, &log);
         EXPECT_EQ(p.port.noteOnTimes(), plain.port.noteOnTimes());
         const auto times = p.port.noteOnTimes();
@@ -222,6 +237,14 @@ TEST(RhythmPlayer, WatcherIsToldOfEachNoteWhenItIsHeardWithoutMovingAnyNote) {
             EXPECT_EQ(log.heard[i].group, groups[i % 5]);
             EXPECT_EQ(log.heard[i].note, notes[i % 5]);
             EXPECT_EQ(log.heard[i].accent, accents[i % 5]);
+        }
+        for (std::size_t i = 0; i < log.heard.size(); ++i) EXPECT_EQ(log.next_sent_ms[i], times[i + 1]);
+        if (c.out_after_ms == 200) {
+            ASSERT_EQ(log.outs_ms.size(), log.heard.size());
+            for (std::size_t i = 0; i < log.outs_ms.size(); ++i)
+                EXPECT_EQ(log.outs_ms[i], times[i] + 50 + 200);
+        } else {
+            EXPECT_TRUE(log.outs_ms.empty());
         }
         EXPECT_EQ(log.closing_heard_ms, times.back() + 50);
         EXPECT_EQ(log.closing_beat, std::chrono::milliseconds(449 * 1));
