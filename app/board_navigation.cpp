@@ -2,26 +2,19 @@
 
 #include <algorithm>
 
+#include "board/board_geometry.h"
 #include "exercise/answer_board.h"
 
 namespace battues {
 
 namespace {
-constexpr int columns = 6;
-constexpr int rows = 5;
-// The drawn cards: 95 x 74 outlines every 102 x 80 pixels from (6, 8), a 3-pixel shadow above
-// and to the right. The gaps between shadows and cards are 3 to 4 pixels wide.
-constexpr int first_card_left = 6;
-constexpr int first_card_top = 8;
-constexpr int pitch_x = 102;
-constexpr int pitch_y = 80;
-constexpr int card_right_offset = 94;   // outline right minus outline left
-constexpr int card_bottom_offset = 73;  // outline bottom minus outline top
-// Where the frame's outer edge lies from the card's outline: left of it, above its shadow,
-// right of its shadow, below it.
+constexpr int columns = board::columns;
+constexpr int rows = board::rows;
+// Where the frame's outer edge lies from the card's outline, in the 3- to 4-pixel gaps between
+// the cards and their shadows: left of it, above its shadow, right of its shadow, below it.
 constexpr int frame_left_gap = 3;
-constexpr int frame_top_gap = 5;
-constexpr int frame_right_gap = 5;
+constexpr int frame_top_gap = 2 + board::shadow_thickness;
+constexpr int frame_right_gap = 2 + board::shadow_thickness;
 constexpr int frame_bottom_gap = 2;
 }  // namespace
 
@@ -50,11 +43,9 @@ QPoint cellPressPoint(int cell) {
 }
 
 QRect focusFrameOuter(int cell) {
-    const int left = first_card_left + pitch_x * ((cell - 1) % columns);
-    const int top = first_card_top + pitch_y * ((cell - 1) / columns);
-    return QRect(QPoint(left - frame_left_gap, top - frame_top_gap),
-                 QPoint(left + card_right_offset + frame_right_gap,
-                        top + card_bottom_offset + frame_bottom_gap));
+    const board::CellFrame card = board::cellFrame(cell);
+    return QRect(QPoint(card.left - frame_left_gap, card.top - frame_top_gap),
+                 QPoint(card.right + frame_right_gap, card.bottom + frame_bottom_gap));
 }
 
 }  // namespace battues
