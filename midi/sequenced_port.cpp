@@ -111,7 +111,9 @@ MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, Timelin
     } else if (ahead > most_ahead) {
         tick = current + static_cast<SoundEngine::Tick>(most_ahead);
     }
-    engine_->schedule(read, tick);
+    // While the output does not render, the message waits in the port, to be stamped from
+    // where rendering resumes.
+    if (!anchored_before_render_) engine_->schedule(read, tick);
     queued_.push_back({when, read, tick});
     if (note_on) last_note_on_ = now;
     last_sound_ = std::max(last_sound_, now + ms(TickMapping::ticksBetween(current, tick)));
@@ -185,7 +187,10 @@ void SequencedPort::followOutput(TimelinePoint now, bool notes_due) {
     // Every reading counts towards the sawtooth's top, but with nothing due a drift only
     // matters to the next note, which looks again when it is sent.
     if (mapping_.drifted(now, current, period_) && notes_due) {
-        reanchor(now);
+        // Behind or ahead, the output is not where the notes expect it: they leave the
+        // sequencer (left there, they would all play at once when it resumes) until it renders.
+        engine_->removeScheduled();
+        anchorAt(now);
         anchored_before_render_ = true;
     }
 }
@@ -212,6 +217,7 @@ void SequencedPort::reanchor(TimelinePoint now) {
 }
 
 void SequencedPort::forgetPlayed() {
+    if (anchored_before_render_) return;  // nothing of the queue is in the sequencer
     const SoundEngine::Tick current = engine_->tick();
     while (!queued_.empty() && TickMapping::ticksBetween(queued_.front().tick, current) > 0)
         queued_.pop_front();

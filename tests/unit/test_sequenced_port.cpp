@@ -31,6 +31,13 @@ struct ScheduledMessage {
     MessageKind kind;
     Tick at;
     Tick sent_when_tick_was;
+    int key = 0;
+};
+
+struct PlayedNote {
+    Tick at;
+    int key;
+    TimelinePoint rendered;  // when the synth took it
 };
 
 class FakeEngine final : public SoundEngine {
@@ -57,7 +64,7 @@ public:
     int periodMs() const override { return period_ms; }
     Tick tick() const override { return now_tick; }
     void schedule(const ShortMessage& message, Tick at) override {
-        queue.push_back({message.kind, at, now_tick});
+        queue.push_back({message.kind, at, now_tick, message.data1});
     }
     void applyNow(const ShortMessage& message) override { applied.push_back(message.kind); }
     void removeScheduled() override {
@@ -66,12 +73,15 @@ public:
     }
 
     // Renders `ms` of audio: the queued messages whose tick has come reach the synth.
-    void render(Tick ms) {
+    void render(Tick ms, TimelinePoint wall) {
         now_tick += ms;
         std::vector<ScheduledMessage> left;
         for (const auto& m : queue) {
             if (static_cast<std::int32_t>(now_tick - m.at) >= 0) {
-                if (m.kind == MessageKind::note_on) played.push_back(m.at);
+                if (m.kind == MessageKind::note_on) {
+                    played.push_back(m.at);
+                    played_notes.push_back({m.at, m.key, wall});
+                }
             } else {
                 left.push_back(m);
             }
@@ -90,6 +100,7 @@ public:
     std::vector<ScheduledMessage> queue;
     std::vector<ScheduledMessage> all_scheduled;
     std::vector<Tick> played;
+    std::vector<PlayedNote> played_notes;
 };
 
 // A port on the fake engine, with an output that renders one period at a time as the virtual
@@ -125,7 +136,7 @@ struct Rig {
             const auto ahead = static_cast<std::int32_t>(at - fake.tick());
             if (ahead < 0 || ahead > most_ahead_ms) ++rig.bad_stamps;
             fake.schedule(message, at);
-            fake.all_scheduled.push_back({message.kind, at, fake.tick()});
+            fake.all_scheduled.push_back({message.kind, at, fake.tick(), message.data1});
         }
         void applyNow(const ShortMessage& message) override { fake.applyNow(message); }
         void removeScheduled() override { fake.removeScheduled(); }
@@ -139,7 +150,7 @@ struct Rig {
             ++virtual_ms;
             if (engine->running && !stalled()) {
                 if (++since_burst_ms >= period_ms) {
-                    engine->render(period_ms);
+                    engine->render(period_ms, clock.now());
                     since_burst_ms = 0;
                 }
             }
@@ -154,13 +165,28 @@ struct Rig {
 
     MidiResult send(std::uint32_t message) { return port->send(handle, message, clock.now()); }
 
-    // One click of a metre, as TMidi plays it: note on, 40 ms, note off, then the rest.
+    // One click of a metre, as TMidi plays it: note on, 40 ms, note off, then the rest. Each
+    // click has a key of its own, so that the test can tell when each was meant to sound.
     void click(int spacing_ms) {
-        results.push_back(send(note_on_84));
+        const int key = first_click_key + static_cast<int>(stamps.size());
+        stamps.push_back(clock.now());
+        results.push_back(send(packShortMessage(midi_numbers::note_on_status, key, midi_numbers::velocity)));
         advance(40);
-        send(note_off_84);
+        send(packShortMessage(midi_numbers::note_off_status, key, 0));
         advance(spacing_ms - 40);
     }
+    // The clicks that reached the synth more than a period after they were meant to sound
+    // (their stamp plus the latency) minus the most the output renders ahead of its server.
+    int lateClicks() const {
+        int late = 0;
+        for (const auto& note : engine->played_notes) {
+            if (note.key < first_click_key) continue;
+            const auto meant = stamps.at(static_cast<std::size_t>(note.key - first_click_key)) + SequencedPort::latency;
+            if (note.rendered > meant + std::chrono::milliseconds(period_ms)) ++late;
+        }
+        return late;
+    }
+    static constexpr int first_click_key = 20;
     void clicks(int count, int spacing_ms) {
         for (int i = 0; i < count; ++i) click(spacing_ms);
     }
@@ -189,6 +215,7 @@ struct Rig {
     std::int64_t stall_until = -1;
     int bad_stamps = 0;
     std::vector<MidiResult> results;
+    std::vector<TimelinePoint> stamps;
 };
 
 TEST(SequencedPort, NothingStartsTheOutputUntilANoteMustSound) {
@@ -233,6 +260,7 @@ TEST(SequencedPort, SlowStartIsCaughtUpAndLaterClicksAreOnTheGrid) {
     const std::vector<Tick> last_four(played.end() - 4, played.end());
     EXPECT_EQ(rig.spacings(last_four), std::vector<int>(3, 300));
     EXPECT_LT(played.size(), 12u);  // the clicks of the stall were dropped
+    EXPECT_EQ(rig.lateClicks(), 0);
 }
 
 TEST(SequencedPort, AStallOf300MsShiftsOnlyTheNotesDueDuringIt) {
@@ -248,9 +276,8 @@ TEST(SequencedPort, AStallOf300MsShiftsOnlyTheNotesDueDuringIt) {
     EXPECT_EQ(rig.spacings(first), std::vector<int>(3, 250));
     const std::vector<Tick> after(played.end() - 6, played.end());
     EXPECT_EQ(rig.spacings(after), std::vector<int>(5, 250));
-    // Without a re-anchor every later note would land 300 ms behind its time: the output's
-    // tick passed each later note's stamp within a period of where the new line expects it.
-    for (std::size_t i = 1; i < played.size(); ++i) EXPECT_GT(played[i] - played[i - 1], 0u);
+    // Without a re-anchor every later note would reach the synth 300 ms behind its time.
+    EXPECT_EQ(rig.lateClicks(), 0);
 }
 
 TEST(SequencedPort, ADeadOutputIsTornDownWithWhatItHadQueued) {
@@ -268,10 +295,13 @@ TEST(SequencedPort, ADeadOutputIsTornDownWithWhatItHadQueued) {
     // A server is back: the next note starts a working output, and it alone is queued.
     rig.stall_until = rig.virtual_ms;
     rig.engine->all_scheduled.clear();
-    EXPECT_EQ(rig.send(note_on_84), midi_ok);
+    const auto new_note = packShortMessage(midi_numbers::note_on_status, 60, midi_numbers::velocity);
+    EXPECT_EQ(rig.send(new_note), midi_ok);
     EXPECT_TRUE(rig.port->outputRunning());
-    ASSERT_EQ(rig.engine->queue.size(), 1u);
-    EXPECT_EQ(rig.engine->queue[0].kind, MessageKind::note_on);
+    rig.advance(SequencedPort::latency.count());
+    ASSERT_EQ(rig.engine->played_notes.size(), 3u);  // the first two clicks, then the new note
+    EXPECT_EQ(rig.engine->played_notes.back().key, 60);
+    for (const auto& m : rig.engine->all_scheduled) EXPECT_EQ(m.key, 60);
     EXPECT_EQ(rig.bad_stamps, 0);
 }
 
