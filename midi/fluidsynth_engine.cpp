@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "midi/audio_output.h"
+#include "midi/pulse_probe.h"
 #include "midi/soundfont_search.h"
 
 namespace battues {
@@ -28,6 +29,9 @@ constexpr int period_size = 1024;
 constexpr int period_count = 2;
 constexpr double ms_per_second = 1000.0;
 constexpr int any_source = -1;
+constexpr const char* pulse_driver = "pulseaudio";
+// Long enough for a loaded server to answer, short enough not to hold the window back much.
+constexpr std::chrono::milliseconds pulse_answer_timeout{1000};
 constexpr int any_type = -1;
 
 fluid::Settings makeSettings() {
@@ -111,6 +115,18 @@ std::string FluidSynthEngine::describeFailure(const std::string& what) const {
 
 std::vector<std::string> FluidSynthEngine::driverOrder() const {
     return settings_ ? audioDriverOrder(settings_.get()) : std::vector<std::string>{};
+}
+
+std::string FluidSynthEngine::findOutput(const std::vector<std::string>& drivers) {
+    if (!synth_) return {};
+    for (const auto& name : drivers) {
+        if (name == pulse_driver) {
+            if (pulseServerAnswers(pulse_answer_timeout)) return name;
+            continue;
+        }
+        if (startAudioDriver(settings_.get(), synth_.get(), name)) return name;  // stopped at once
+    }
+    return {};
 }
 
 bool FluidSynthEngine::startOutput(const std::vector<std::string>& drivers) {

@@ -21,6 +21,7 @@ public:
     std::string setUp() override;
     std::string describeFailure(const std::string& what) const override;
     std::vector<std::string> driverOrder() const override;
+    std::string findOutput(const std::vector<std::string>& drivers) override;
     bool startOutput(const std::vector<std::string>& drivers) override;
     std::string driverName() const override { return driver_ ? driver_name_ : std::string(); }
     bool outputRunning() const override { return driver_ != nullptr; }

@@ -38,14 +38,13 @@ SequencedPort::~SequencedPort() {
 }
 
 int SequencedPort::countOutputDevices() {
-    std::unique_ptr<DetachedOutput> trial;
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     if (!set_up_attempted_) {
         set_up_attempted_ = true;
         const std::string problem = engine_->setUp();
         if (!problem.empty()) {
             diagnostics_ << problem << std::flush;
-        } else if (!startOutput(engine_->driverOrder())) {
+        } else if ((working_driver_ = engine_->findOutput(engine_->driverOrder())).empty()) {
             diagnostics_ << engine_->describeFailure(
                                 "battues: no audio output could be started (tried " +
                                 joined(engine_->driverOrder()) +
@@ -54,16 +53,11 @@ int SequencedPort::countOutputDevices() {
                          << std::flush;
         } else {
             available_ = true;
-            working_driver_ = engine_->driverName();
-            // The trial only proves that an output starts: nothing is to be heard yet.
-            trial = takeOutput();
+            driver_name_ = working_driver_;
             if (watching_ == Watching::own_thread) watcher_ = std::thread([this] { watch(); });
         }
     }
-    const int count = available_ ? 1 : 0;
-    lock.unlock();
-    trial.reset();
-    return count;
+    return available_ ? 1 : 0;
 }
 
 MidiResult SequencedPort::open(MidiHandle& handle) {

@@ -44,9 +44,8 @@ public:
     SequencedPort(const SequencedPort&) = delete;
     SequencedPort& operator=(const SequencedPort&) = delete;
 
-    // GUI thread. 1 once a SoundFont has loaded and an audio output has started, else 0 (the
-    // engine is set up on the first call). The trial output is stopped at once: nothing is to
-    // be heard yet.
+    // GUI thread. 1 once a SoundFont has loaded and an audio output can be had, else 0 (the
+    // engine is set up on the first call). No output is left running: nothing is to be heard yet.
     int countOutputDevices() override;
     // GUI thread. Hands out the output's handle; midi_error_no_device when there is no output.
     MidiResult open(MidiHandle& handle) override;

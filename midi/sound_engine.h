@@ -35,6 +35,9 @@ public:
 
     // The audio drivers this engine can use, in the order to try them.
     virtual std::vector<std::string> driverOrder() const = 0;
+    // The first of `drivers` that can play now, empty when none can. Where a driver allows it,
+    // the question is asked without making an output run.
+    virtual std::string findOutput(const std::vector<std::string>& drivers) = 0;
     // Starts the output on the first of `drivers` that starts; false when none does.
     virtual bool startOutput(const std::vector<std::string>& drivers) = 0;
     // The driver now running, empty when none is.

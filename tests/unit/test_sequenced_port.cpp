@@ -45,6 +45,10 @@ public:
     std::string setUp() override { return {}; }
     std::string describeFailure(const std::string& what) const override { return what; }
     std::vector<std::string> driverOrder() const override { return {"pulseaudio", "pipewire", "alsa"}; }
+    std::string findOutput(const std::vector<std::string>& drivers) override {
+        ++finds;
+        return can_start ? drivers.front() : std::string();
+    }
     bool startOutput(const std::vector<std::string>& drivers) override {
         start_attempts.push_back(drivers);
         if (!can_start) return false;
@@ -90,6 +94,7 @@ public:
     }
 
     bool can_start = true;
+    int finds = 0;
     bool running = false;
     bool failed = false;
     int detached = 0;
@@ -121,6 +126,7 @@ struct Rig {
         std::string setUp() override { return fake.setUp(); }
         std::string describeFailure(const std::string& what) const override { return fake.describeFailure(what); }
         std::vector<std::string> driverOrder() const override { return fake.driverOrder(); }
+        std::string findOutput(const std::vector<std::string>& drivers) override { return fake.findOutput(drivers); }
         bool startOutput(const std::vector<std::string>& drivers) override {
             const bool started = fake.startOutput(drivers);
             if (started) rig.since_burst_ms = period_ms;  // the first period renders at once
@@ -220,8 +226,8 @@ struct Rig {
 
 TEST(SequencedPort, NothingStartsTheOutputUntilANoteMustSound) {
     Rig rig;
-    ASSERT_EQ(rig.engine->start_attempts.size(), 1u);  // the trial at set-up
-    EXPECT_FALSE(rig.engine->running);                  // ... stopped at once
+    EXPECT_EQ(rig.engine->finds, 1);  // asked once whether an output can be had
+    EXPECT_TRUE(rig.engine->start_attempts.empty());
     for (int channel = 0; channel < midi_numbers::channel_count; ++channel)
         EXPECT_EQ(rig.send(all_notes_off + static_cast<std::uint32_t>(channel)), midi_ok);
     EXPECT_EQ(rig.send(note_off_84), midi_ok);
@@ -231,7 +237,7 @@ TEST(SequencedPort, NothingStartsTheOutputUntilANoteMustSound) {
 
     EXPECT_EQ(rig.send(note_on_84), midi_ok);
     EXPECT_TRUE(rig.engine->running);
-    EXPECT_EQ(rig.engine->start_attempts.size(), 2u);
+    EXPECT_EQ(rig.engine->start_attempts.size(), 1u);
 }
 
 TEST(SequencedPort, ClicksKeepTheirSpacingAndStopAfterIdleDelay) {
@@ -288,7 +294,7 @@ TEST(SequencedPort, ADeadOutputIsTornDownWithWhatItHadQueued) {
     rig.stall(0, 1'000'000);
     rig.advance(static_cast<int>(SequencedPort::dead_output_after.count()) + 20);
     EXPECT_FALSE(rig.port->outputRunning());
-    EXPECT_EQ(rig.engine->detached, 2);  // the trial, then the dead one
+    EXPECT_EQ(rig.engine->detached, 1);
     EXPECT_GE(rig.engine->removals, 1);
     EXPECT_TRUE(rig.engine->queue.empty());
 
@@ -327,10 +333,8 @@ TEST(SequencedPort, WithoutAnyOutputTheNotesAreDroppedAndRetriedSparingly) {
     EXPECT_EQ(rig.engine->start_attempts.size(), attempts_before + 1);
     EXPECT_EQ(std::count(rig.results.end() - 3, rig.results.end(), midi_error_dropped), 3);
     // Once a sound server has served, the card is not asked directly.
-    for (const auto& drivers : rig.engine->start_attempts) {
-        if (&drivers == &rig.engine->start_attempts.front()) continue;
+    for (const auto& drivers : rig.engine->start_attempts)
         EXPECT_EQ(std::find(drivers.begin(), drivers.end(), "alsa"), drivers.end());
-    }
     rig.advance(static_cast<int>(SequencedPort::restart_interval.count()));
     rig.engine->can_start = true;
     EXPECT_EQ(rig.send(note_on_84), midi_ok);
