@@ -45,20 +45,17 @@ note "question 1, metre $first: ${#heard[@]} clicks before the loss"
 env_start_sound_server "$server" 48000 || fail "$server did not start again"
 sleep 1.2
 env_record_start "$ENV_DIR/after.wav" || fail "cannot record"
-record_start=$(date +%s.%N)
+pressed=$(env_record_offset)
 press_at "$window" 130 454
-press_time=$(date +%s.%N)
 sleep 3
+stopped=$(env_record_offset)
 press_at "$window" 83 454
-stop_time=$(date +%s.%N)
 sleep 1
 screenshot "$ENV_DIR/second.png"
 env_record_stop
 second=$(highlighted_cell "$ENV_DIR/second.png" "$ox" "$oy")
 [[ -n $second ]] || fail "no answer shown after STOP on question 2"
 
-pressed=$(since "$press_time" "$record_start")
-stopped=$(since "$stop_time" "$record_start")
 mapfile -t early < <(clicks_in "$ENV_DIR/after.wav" 0 "$pressed")
 ((${#early[@]} == 0)) || fail "clicks before question 2 was asked: ${early[*]}"
 mapfile -t heard < <(clicks_in "$ENV_DIR/after.wav" "$pressed" "$stopped")
