@@ -136,7 +136,7 @@ env_start_pipewire() {
   local runtime=$ENV_DIR/pipewire config=$ENV_DIR/pipewire-config
   mkdir -p "$runtime" "$config/pipewire/pipewire.conf.d" "$ENV_DIR/pipewire-state" "$ENV_DIR/home" &&
     chmod 700 "$runtime" || return 1
-  rm -rf "$runtime"/pipewire-0 "$runtime"/pipewire-0.lock "$runtime"/pipewire-0-manager* "$runtime/pulse"
+  rm -rf "$runtime"/pipewire-0 "$runtime"/pipewire-0.lock "$runtime"/pipewire-0-manager* "$runtime/pulse" "$ENV_DIR/pipewire-state"
   printf 'context.properties = { default.clock.rate = %s }\n' "$rate" \
     >"$config/pipewire/pipewire.conf.d/battues-rate.conf"
   export XDG_RUNTIME_DIR=$runtime
