@@ -1,0 +1,48 @@
+#pragma once
+// Which metre and playing unit a run of detected clicks is, and how far each click lies from
+// the schedule the rhythm player keeps: note k at the first note's instant plus its place in
+// units times the playing unit (whole milliseconds). Built from the catalogue itself, so the
+// benchmark needs nothing from the program but its sound.
+
+#include <optional>
+#include <vector>
+
+namespace battues::bench {
+
+struct ScheduledNote {
+    int units = 0;  // from the first note of the playback
+    int note = 0;
+};
+
+// Every note of a complete playback of metre 1..30: seven cycles, then the closing note.
+std::vector<ScheduledNote> playbackSchedule(int metre);
+
+// The playing units metre 1..30 can be drawn at, in whole ms.
+std::vector<int> possibleUnits(int metre);
+
+struct HeardClick {
+    double onset_ms = 0;  // on any fixed time base
+    int note = 0;
+};
+
+struct MetreFit {
+    int metre = 0;
+    int unit_ms = 0;
+    std::size_t clicks = 0;                 // how many clicks of the playback were heard
+    bool complete = false;                  // every note of the playback, closing note included
+    std::vector<double> errors_ms;          // onset - schedule, less the median of these
+    double median_abs_ms = 0;
+    double max_abs_ms = 0;
+    double first_error_ms = 0;              // the first click's error (a held first note shows)
+    double drift_ms_per_10s = 0;            // least-squares slope of the errors
+};
+
+// The metre whose pitches match the clicks' notes and whose schedule fits their onsets best;
+// nothing when no metre fits within `tolerance_ms` on every click.
+std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks, double tolerance_ms = 25);
+
+// The same for a known metre and unit, with errors only over the clicks `use` marks.
+MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_ms,
+                     const std::vector<bool>& use);
+
+}  // namespace battues::bench
