@@ -38,6 +38,7 @@ constexpr int rounds = 5;
 // Long enough for every tail to reach digital silence before the next note.
 constexpr int note_spacing_ms = 1800;
 constexpr double silence_between_takes_s = 0.2;
+constexpr int drain_ms = 3000;
 constexpr double ms_per_s = 1000.0;
 constexpr int checked_cycles = 3;
 // The threshold detector looks this long before its window for the tail it must rise above.
@@ -63,6 +64,31 @@ Options parse(int argc, char** argv) {
     return options;
 }
 
+// Fractions of a sample the check places its clicks at, in turn: the detector must find them too.
+constexpr double sub_sample_steps[] = {0.0, 0.25, 0.5, 0.75};
+constexpr int sinc_half_taps = 32;
+constexpr double pi = 3.14159265358979323846;
+
+// Adds `take` to `mix` starting `at` samples in, `at` being fractional: windowed-sinc
+// interpolation, exact for a band-limited take.
+void addDelayed(std::vector<float>& mix, const std::vector<float>& take, double at) {
+    const auto whole = static_cast<std::ptrdiff_t>(std::floor(at));
+    const double fraction = at - static_cast<double>(whole);
+    std::vector<double> taps;
+    for (int k = -sinc_half_taps; k <= sinc_half_taps; ++k) {
+        const double x = k - fraction;  // output n takes input n - whole - fraction
+        const double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(pi * x) / (pi * x);
+        const double window = 0.5 * (1 + std::cos(pi * x / (sinc_half_taps + 1)));
+        taps.push_back(sinc * window);
+    }
+    for (std::size_t i = 0; i < take.size(); ++i)
+        for (int k = -sinc_half_taps; k <= sinc_half_taps; ++k) {
+            const auto out = whole + static_cast<std::ptrdiff_t>(i) + k;
+            if (out >= 0 && static_cast<std::size_t>(out) < mix.size())
+                mix[static_cast<std::size_t>(out)] += static_cast<float>(take[i] * taps[k + sinc_half_taps]);
+        }
+}
+
 struct CheckResult {
     double template_max_ms = 0;
     double threshold_max_ms = 0;
@@ -77,17 +103,18 @@ void checkMetre(int metre, const std::map<int, std::vector<float>>& unseen, cons
                 CheckResult& result) {
     const int unit = bench::possibleUnits(metre).front();
     const double per_ms = set.rate / ms_per_s;
-    std::vector<std::size_t> truth;
+    std::vector<double> truth;
     std::vector<int> truth_notes;
     auto schedule = bench::playbackSchedule(metre);
     const std::size_t per_cycle = (schedule.size() - 1) / rhythm::cycles;
     schedule.resize(per_cycle * checked_cycles);
     const std::size_t lead_in = set.rate / 10;
     std::vector<float> mix(lead_in + static_cast<std::size_t>((schedule.back().units * unit + 2000) * per_ms), 0.f);
-    for (const auto& note : schedule) {
-        const auto at = lead_in + static_cast<std::size_t>(std::llround(note.units * unit * per_ms));
-        const auto& take = unseen.at(note.note);
-        for (std::size_t i = 0; i < take.size() && at + i < mix.size(); ++i) mix[at + i] += take[i];
+    for (std::size_t k = 0; k < schedule.size(); ++k) {
+        const auto& note = schedule[k];
+        const double at = static_cast<double>(lead_in) + std::round(note.units * unit * per_ms) +
+                          sub_sample_steps[k % std::size(sub_sample_steps)];
+        addDelayed(mix, unseen.at(note.note), at);
         truth.push_back(at);
         truth_notes.push_back(note.note);
     }
@@ -96,7 +123,8 @@ void checkMetre(int metre, const std::map<int, std::vector<float>>& unseen, cons
     for (std::size_t k = 0; k < truth.size(); ++k) {
         const bench::DetectedClick* nearest = nullptr;
         for (const auto& click : found)
-            if (!nearest || std::fabs(click.onset - truth[k]) < std::fabs(nearest->onset - truth[k])) nearest = &click;
+            if (!nearest || std::fabs(click.onset - truth[k]) < std::fabs(nearest->onset - truth[k]))
+                nearest = &click;
         if (!nearest || std::fabs(nearest->onset - truth[k]) > 5 * per_ms) {
             ++result.missed;
         } else {
@@ -128,6 +156,8 @@ int main(int argc, char** argv) try {
             midi.joue(note, rhythm::click_ms);
             clock.sleep(note_spacing_ms - rhythm::click_ms);
         }
+    // The last tail must be heard to its end, however late the output runs.
+    clock.sleep(drain_ms);
     midi.ferme();
     const auto recording = capture.stop();
 
@@ -150,7 +180,7 @@ int main(int argc, char** argv) try {
     }
     CheckResult check;
     for (int metre = 1; metre <= metre_count; ++metre) checkMetre(metre, unseen, seen, check);
-    std::printf("detector check on %d clicks of unseen takes (every metre, 3 cycles at its smallest unit):\n"
+    std::printf("detector check on %d clicks of unseen takes (every metre, 3 cycles at its smallest unit,\n  placed at 0, 1/4, 1/2 and 3/4 of a sample):\n"
                 "  template detector: max error %.3f ms, %d wrong notes, %d missed\n"
                 "  threshold detector: max error %.3f ms\n",
                 check.clicks, check.template_max_ms, check.wrong_notes, check.missed, check.threshold_max_ms);

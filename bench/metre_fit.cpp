@@ -114,4 +114,13 @@ std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks, double t
     return best;
 }
 
+std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks, double tolerance_ms) {
+    for (std::size_t first = 0; first + 1 < clicks.size(); ++first) {
+        const std::vector<HeardClick> rest(clicks.begin() + static_cast<std::ptrdiff_t>(first), clicks.end());
+        const auto fit = fitMetre(rest, tolerance_ms);
+        if (fit && fit->clicks == rest.size()) return TrailingFit{first, *fit};
+    }
+    return std::nullopt;
+}
+
 }  // namespace battues::bench

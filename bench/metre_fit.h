@@ -41,6 +41,15 @@ struct MetreFit {
 // nothing when no metre fits within `tolerance_ms` on every click.
 std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks, double tolerance_ms = 25);
 
+// The metre of the last clicks: the longest run of clicks at the end that one metre's playback
+// explains from its first note on (earlier clicks are another playback's, heard late). Returns
+// the index of that playback's first click with its fit.
+struct TrailingFit {
+    std::size_t first = 0;
+    MetreFit fit;
+};
+std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks, double tolerance_ms = 25);
+
 // The same for a known metre and unit, with errors only over the clicks `use` marks.
 MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_ms,
                      const std::vector<bool>& use);

@@ -48,4 +48,25 @@ ClickInstants XPointer::clickAt(int x, int y) {
     return instants;
 }
 
+std::optional<ScreenPoint> XPointer::findWindow(const std::string& title, int width, int height) {
+    Window root = DefaultRootWindow(display_), parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::optional<ScreenPoint> found;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display_, children[i], &attributes)) continue;
+        if (attributes.map_state != IsViewable || attributes.width != width || attributes.height != height)
+            continue;
+        char* name = nullptr;
+        if (XFetchName(display_, children[i], &name) && name) {
+            if (title == name) found = ScreenPoint{attributes.x, attributes.y};
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
 }  // namespace battues::bench

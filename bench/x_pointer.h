@@ -3,10 +3,17 @@
 // on the steady clock when the server took the press and the release.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 struct _XDisplay;
 
 namespace battues::bench {
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
 
 struct ClickInstants {
     std::int64_t press_ns = 0;    // the button went down (steady clock)
@@ -24,6 +31,11 @@ public:
     // Moves the pointer to screen position (x, y), lets the toolkit see the hover, then clicks
     // the left button with xdotool's 12 ms between press and release.
     ClickInstants clickAt(int x, int y);
+
+    // The top-left corner of a viewable top-level window named `title` of the given size, or
+    // nothing (the program's windows are the root's own children under Xvfb, with no window
+    // manager).
+    std::optional<ScreenPoint> findWindow(const std::string& title, int width, int height);
 
 private:
     _XDisplay* display_ = nullptr;

@@ -1,0 +1,381 @@
+// What a pupil hears after pressing: the real program, started here and pressed through its
+// window (XTest, under Xvfb), recorded from the sound server's sink monitor in this process, so
+// that the presses and the recording's samples stand on one clock (the steady clock).
+//
+//   sound_at_press --program build/battues --templates t.bin [--scenario presses|pause]
+//                  [--source battues_null.monitor] [--rate 48000] [--cap-s 20]
+//                  [--pause-pids PID,PID] [--frames-per-read 128] [--clicks-out FILE]
+//
+// presses: the question button 1 s after start; the metre heard to its end (at most --cap-s),
+//   STOP; the question button again 1 s later; STOP; 8 s of silence; the question button; STOP;
+//   quit. pause: the question button 1 s after start, and 4 s later the sound server's
+//   processes stopped for 300 ms (SIGSTOP, SIGCONT).
+// For every question: the delay from the press to the first click's onset, and every click's
+// error against the schedule of the metre and playing unit that fit its clicks. Run it through
+// bench/sound_at_press.sh, which starts the desktop pieces.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/click_templates.h"
+#include "bench/metre_fit.h"
+#include "bench/monitor_capture.h"
+#include "bench/template_detector.h"
+#include "bench/x_pointer.h"
+
+namespace {
+
+using namespace battues;
+using bench::steadyNowNs;
+
+constexpr const char* window_title = "Reconnaissance auditive de battues";
+constexpr int window_width = 640;
+constexpr int window_height = 480;
+// Window coordinates of the controls pressed.
+constexpr bench::ScreenPoint question_button{130, 454};
+constexpr bench::ScreenPoint stop_button{83, 454};
+constexpr bench::ScreenPoint quit_button{620, 460};
+
+constexpr double ns_per_ms = 1e6;
+constexpr double ms_per_s = 1000.0;
+constexpr std::int64_t first_press_after_start_ns = 1'000'000'000;
+constexpr std::int64_t next_question_after_stop_ns = 1'000'000'000;
+// STOP's give-up signal lasts about 0.5 s; the silence is counted from its end.
+constexpr std::int64_t give_up_signal_ns = 500'000'000;
+constexpr std::int64_t silence_before_third_ns = 8'000'000'000;
+constexpr std::int64_t quit_after_stop_ns = 1'500'000'000;
+constexpr std::int64_t pause_after_press_ns = 4'000'000'000;
+constexpr auto pause_length = std::chrono::milliseconds(300);
+constexpr auto poll = std::chrono::milliseconds(100);
+constexpr auto window_wait = std::chrono::seconds(20);
+constexpr auto exit_wait = std::chrono::seconds(10);
+constexpr auto tail_after_exit = std::chrono::milliseconds(500);
+// A playback is over once nothing louder than this has been heard for this long (the longest
+// gap inside a metre is three units of at most 1.35 s).
+constexpr float audible = 0.01f;
+constexpr double playback_over_s = 4.5;
+// Sample 0's instant: the reads' estimates at this percentile. The earliest ones come from the
+// sink rendering ahead of real time before the recorder's small latency took hold (the report
+// shows their spread); the median is the steady state.
+constexpr double start_percentile = 0.5;
+// How closely a sound must match a template to count as one of the metre's clicks.
+constexpr double click_match = 0.9;
+
+struct Options {
+    std::string program;
+    std::string templates;
+    std::string scenario = "presses";
+    std::string source = "battues_null.monitor";
+    int rate = 48000;
+    double cap_s = 20;
+    std::vector<pid_t> pause_pids;
+    int frames_per_read = bench::MonitorCapture::default_frames_per_read;
+    std::string clicks_out;
+};
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--program") options.program = value;
+        else if (name == "--templates") options.templates = value;
+        else if (name == "--scenario") options.scenario = value;
+        else if (name == "--source") options.source = value;
+        else if (name == "--rate") options.rate = std::stoi(value);
+        else if (name == "--cap-s") options.cap_s = std::stod(value);
+        else if (name == "--frames-per-read") options.frames_per_read = std::stoi(value);
+        else if (name == "--clicks-out") options.clicks_out = value;
+        else if (name == "--pause-pids") {
+            std::stringstream list(value);
+            std::string pid;
+            while (std::getline(list, pid, ',')) options.pause_pids.push_back(static_cast<pid_t>(std::stol(pid)));
+        } else throw std::invalid_argument("unknown option " + name);
+    }
+    if (options.program.empty() || options.templates.empty())
+        throw std::invalid_argument("--program and --templates are needed");
+    if (options.scenario != "presses" && options.scenario != "pause")
+        throw std::invalid_argument("--scenario is presses or pause");
+    return options;
+}
+
+// One question: the press that asked it and the press that ended it.
+struct Question {
+    std::string kind;
+    bench::ClickInstants asked;
+    std::int64_t ended_ns = 0;
+};
+
+struct Pause {
+    std::int64_t from_ns = 0;
+    std::int64_t to_ns = 0;
+};
+
+void sleepUntil(std::int64_t steady_ns) {
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(steady_ns)));
+}
+
+class Session {
+public:
+    explicit Session(const Options& options)
+        : options_(options), capture_(options.source, options.rate, options.frames_per_read) {}
+
+    void startProgram() {
+        started_ns_ = steadyNowNs();
+        program_ = fork();
+        if (program_ == 0) {
+            execl(options_.program.c_str(), options_.program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (program_ < 0) throw std::runtime_error("cannot start the program");
+        const auto limit = std::chrono::steady_clock::now() + window_wait;
+        while (!(origin_ = pointer_.findWindow(window_title, window_width, window_height))) {
+            if (std::chrono::steady_clock::now() > limit) throw std::runtime_error("the window did not appear");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        window_ns_ = steadyNowNs();
+    }
+
+    bench::ClickInstants press(bench::ScreenPoint at) {
+        return pointer_.clickAt(origin_->x + at.x, origin_->y + at.y);
+    }
+
+    // Waits until the playback started by the last press is over, or the cap.
+    void waitForPlaybackEnd(std::int64_t pressed_ns) {
+        const std::size_t press_frame = capture_.frameCount();
+        const auto cap_ns = static_cast<std::int64_t>(options_.cap_s * ms_per_s * ns_per_ms);
+        const auto quiet_frames = static_cast<std::size_t>(playback_over_s * options_.rate);
+        while (steadyNowNs() - pressed_ns < cap_ns) {
+            std::this_thread::sleep_for(poll);
+            const auto samples = capture_.snapshot();
+            std::size_t last_sound = 0;
+            for (std::size_t i = samples.size(); i-- > press_frame;)
+                if (std::fabs(samples[i]) > audible) {
+                    last_sound = i;
+                    break;
+                }
+            if (last_sound > 0 && samples.size() - last_sound > quiet_frames) return;
+        }
+    }
+
+    Question ask(const std::string& kind, std::int64_t at_ns) {
+        sleepUntil(at_ns);
+        Question question{kind, press(question_button), 0};
+        if (options_.scenario == "pause" && questions_.empty()) pauseServer(question.asked.press_ns + pause_after_press_ns);
+        waitForPlaybackEnd(question.asked.press_ns);
+        question.ended_ns = press(stop_button).press_ns;
+        questions_.push_back(question);
+        return question;
+    }
+
+    void pauseServer(std::int64_t at_ns) {
+        sleepUntil(at_ns);
+        pause_.from_ns = steadyNowNs();
+        for (pid_t pid : options_.pause_pids) kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(pause_length);
+        for (pid_t pid : options_.pause_pids) kill(pid, SIGCONT);
+        pause_.to_ns = steadyNowNs();
+    }
+
+    void quit() {
+        sleepUntil(questions_.back().ended_ns + quit_after_stop_ns);
+        press(quit_button);
+        const auto limit = std::chrono::steady_clock::now() + exit_wait;
+        int status = 0;
+        while (waitpid(program_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > limit) {
+                kill(program_, SIGKILL);
+                waitpid(program_, &status, 0);
+                std::fprintf(stderr, "the program did not end after quit; killed\n");
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(tail_after_exit);
+    }
+
+    void run() {
+        startProgram();
+        const Question first = ask("1 s after start", started_ns_ + first_press_after_start_ns);
+        if (options_.scenario == "presses") {
+            const Question second = ask("next question, 1 s after STOP", first.ended_ns + next_question_after_stop_ns);
+            ask("after 8 s of silence", second.ended_ns + give_up_signal_ns + silence_before_third_ns);
+        }
+        quit();
+        samples_ = capture_.stop();
+        report();
+    }
+
+private:
+    double msOfFrame(double frame) const { return start_ns_ / ns_per_ms + frame * ms_per_s / options_.rate; }
+    double frameOf(std::int64_t steady_ns) const {
+        return static_cast<double>(steady_ns - start_ns_) / ns_per_ms * options_.rate / ms_per_s;
+    }
+
+    // Where each read puts sample 0, against the estimate used: how sure the press delays are.
+    void reportClockSpread(const std::vector<bench::CaptureRead>& reads) const {
+        auto at = [&](double percentile) {
+            return (bench::sampleZeroSteadyNs(reads, options_.rate, percentile) - start_ns_) / ns_per_ms;
+        };
+        std::printf("recording: %zu reads of %d frames; sample 0 after the estimate used, ms: earliest %+.1f  "
+                    "p10 %+.2f  p90 %+.2f  latest %+.1f\n",
+                    reads.size(), options_.frames_per_read, at(0.0), at(0.10), at(0.90), at(1.0));
+    }
+
+    void report() {
+        const auto templates = bench::loadTemplates(options_.templates);
+        if (!templates || templates->rate != options_.rate)
+            throw std::runtime_error("no templates at this rate in " + options_.templates);
+        const auto reads = capture_.reads();
+        start_ns_ = bench::sampleZeroSteadyNs(reads, options_.rate, start_percentile);
+        reportClockSpread(reads);
+        std::printf("window shown %.0f ms after start\n", (window_ns_ - started_ns_) / ns_per_ms);
+        std::ofstream clicks_out;
+        if (!options_.clicks_out.empty()) clicks_out.open(options_.clicks_out, std::ios::app);
+        for (const auto& question : questions_) {
+            const auto from = static_cast<std::size_t>(std::max(0.0, frameOf(question.asked.press_ns)));
+            const auto to = static_cast<std::size_t>(std::max(0.0, frameOf(question.ended_ns)));
+            const auto found = bench::detectClicks(samples_, from, to, *templates);
+            std::vector<bench::HeardClick> heard;
+            std::size_t other_sounds = 0;
+            for (const auto& click : found) {
+                if (click.match >= click_match) heard.push_back({msOfFrame(click.onset), click.note});
+                else ++other_sounds;
+            }
+            if (clicks_out)
+                for (const auto& click : found)
+                    clicks_out << question.kind << '\t' << msOfFrame(click.onset) - question.asked.press_ns / ns_per_ms
+                               << '\t' << click.note << '\t' << click.match << '\n';
+            const bool paused = pause_.from_ns != 0 && &question == &questions_.front();
+            std::vector<bench::HeardClick> metre_clicks = heard;
+            if (paused) {
+                metre_clicks.clear();
+                for (const auto& click : heard)
+                    if (click.onset_ms < pause_.from_ns / ns_per_ms) metre_clicks.push_back(click);
+            }
+            const auto fit = bench::fitTrailingMetre(metre_clicks);
+            if (!fit) {
+                std::printf("%-30s %zu clicks, no metre fits them:", question.kind.c_str(), heard.size());
+                for (const auto& click : heard) std::printf(" %.1f/%d", click.onset_ms - heard.front().onset_ms, click.note);
+                std::printf("\n");
+                continue;
+            }
+            const auto first = heard.begin() + static_cast<std::ptrdiff_t>(fit->first);
+            const double press_ms = question.asked.press_ns / ns_per_ms;
+            const double release_ms = question.asked.release_ns / ns_per_ms;
+            std::printf("%-30s press->first click %7.1f ms (release->first %7.1f ms)\n", question.kind.c_str(),
+                        first->onset_ms - press_ms, first->onset_ms - release_ms);
+            if (fit->first > 0 || other_sounds > 0)
+                std::printf("    before it after the press: %zu clicks of the earlier playback (last %.0f ms after "
+                            "the press); %zu other sounds (the give-up signal's notes)\n",
+                            fit->first, fit->first ? (first - 1)->onset_ms - press_ms : 0.0, other_sounds);
+            const std::vector<bench::HeardClick> own(first, heard.end());
+            if (paused) reportPause(own, fit->fit);
+            else reportFit(fit->fit);
+        }
+    }
+
+    static void reportFit(const bench::MetreFit& fit) {
+        std::printf("    metre %2d u=%4d ms  clicks %3zu%s  |error| median %.3f max %.3f ms  first %+.3f ms  "
+                    "drift %+.3f ms/10 s\n",
+                    fit.metre, fit.unit_ms, fit.clicks, fit.complete ? " (whole)" : "", fit.median_abs_ms,
+                    fit.max_abs_ms, fit.first_error_ms, fit.drift_ms_per_10s);
+    }
+
+    // Each click of the paused playback against the grid the clicks before the pause set. A
+    // click after the pause is either the next note in order (nothing dropped, maybe late) or the
+    // note of its pitch due nearest to it (notes due in the pause dropped): whichever leaves the
+    // clicks after the pause the more evenly placed is reported.
+    void reportPause(const std::vector<bench::HeardClick>& heard, const bench::MetreFit& fit) const {
+        const double pause_from = pause_.from_ns / ns_per_ms, pause_to = pause_.to_ns / ns_per_ms;
+        const auto schedule = bench::playbackSchedule(fit.metre);
+        const double grid = heard.front().onset_ms;
+        auto dueOf = [&](std::size_t slot) { return grid + schedule[slot].units * static_cast<double>(fit.unit_ms); };
+        std::vector<double> raw_before;
+        for (std::size_t k = 0; k < heard.size() && heard[k].onset_ms < pause_from; ++k)
+            raw_before.push_back(heard[k].onset_ms - dueOf(k));
+        std::sort(raw_before.begin(), raw_before.end());
+        const double offset = raw_before.empty() ? 0 : raw_before[raw_before.size() / 2];
+
+        auto inOrder = [&](std::size_t k) { return std::min(k, schedule.size() - 1); };
+        auto nearestOfPitch = [&](std::size_t k) {
+            std::size_t best = inOrder(k);
+            for (std::size_t j = 0; j < schedule.size(); ++j)
+                if (schedule[j].note == heard[k].note &&
+                    std::fabs(heard[k].onset_ms - offset - dueOf(j)) < std::fabs(heard[k].onset_ms - offset - dueOf(best)))
+                    best = j;
+            return best;
+        };
+        // Spread of the errors of the clicks heard a second or more after the pause.
+        auto spreadAfter = [&](auto slotOf) {
+            double low = 1e300, high = -1e300;
+            for (std::size_t k = 0; k < heard.size(); ++k) {
+                if (heard[k].onset_ms < pause_to + ms_per_s) continue;
+                const double error = heard[k].onset_ms - offset - dueOf(slotOf(k));
+                low = std::min(low, error), high = std::max(high, error);
+            }
+            return high - low;
+        };
+        const bool in_order = spreadAfter(inOrder) <= spreadAfter(nearestOfPitch);
+        std::printf("    metre %2d u=%4d ms; the server stopped for %.0f ms, %.0f ms after the first click; "
+                    "clicks after it taken as %s\n",
+                    fit.metre, fit.unit_ms, pause_to - pause_from, pause_from - heard.front().onset_ms,
+                    in_order ? "the next notes in order" : "the nearest notes of their pitch (some dropped)");
+        std::printf("    click due at (ms from the pause's start) -> error ms, note\n");
+        double worst_after = 0;
+        std::size_t after_count = 0, slots_heard = 0, last_slot = 0;
+        for (std::size_t k = 0; k < heard.size(); ++k) {
+            const std::size_t slot = in_order ? inOrder(k) : nearestOfPitch(k);
+            const double due = dueOf(slot) + offset;
+            const double error = heard[k].onset_ms - due;
+            if (due > pause_to) {
+                worst_after = std::max(worst_after, std::fabs(error));
+                ++after_count;
+            }
+            ++slots_heard;
+            last_slot = slot;
+            if (due >= pause_from - ms_per_s && due <= pause_to + 3 * ms_per_s)
+                std::printf("      %+8.1f -> %+8.3f  %d%s\n", due - pause_from, error, heard[k].note,
+                            due >= pause_from && due <= pause_to ? "  (due during the pause)" : "");
+        }
+        std::printf("    clicks due after the pause: %zu, worst |error| %.3f ms; notes missing up to the last "
+                    "heard: %zu\n",
+                    after_count, worst_after, last_slot + 1 - std::min(last_slot + 1, slots_heard));
+    }
+
+    Options options_;
+    bench::MonitorCapture capture_;
+    bench::XPointer pointer_;
+    pid_t program_ = -1;
+    std::int64_t started_ns_ = 0;
+    std::int64_t window_ns_ = 0;
+    std::optional<bench::ScreenPoint> origin_;
+    std::vector<Question> questions_;
+    Pause pause_;
+    std::vector<float> samples_;
+    std::int64_t start_ns_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    const Options options = parse(argc, argv);
+    Session session(options);
+    session.run();
+    return 0;
+} catch (const std::exception& error) {
+    std::fprintf(stderr, "sound_at_press: %s\n", error.what());
+    return 1;
+}
