@@ -1,6 +1,7 @@
 #include "bench/click_templates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 
@@ -21,7 +22,47 @@ double correlation(const std::vector<float>& a, const std::vector<float>& b, int
     }
     return sum;
 }
+constexpr int sinc_half_taps = 32;
+constexpr double pi = 3.14159265358979323846;
+constexpr double integer_tolerance = 1e-9;
+
+template <typename Sample>
+void addShiftedTo(std::vector<Sample>& mix, const std::vector<float>& sound, double at, double gain) {
+    const auto whole = static_cast<std::ptrdiff_t>(std::floor(at));
+    const double fraction = at - static_cast<double>(whole);
+    const auto size = static_cast<std::ptrdiff_t>(mix.size());
+    if (fraction < integer_tolerance) {
+        for (std::size_t i = 0; i < sound.size(); ++i) {
+            const auto out = whole + static_cast<std::ptrdiff_t>(i);
+            if (out >= 0 && out < size) mix[static_cast<std::size_t>(out)] += static_cast<Sample>(gain * sound[i]);
+        }
+        return;
+    }
+    // mix[whole + i + k] takes sound[i] weighted by the interpolation kernel at k - fraction.
+    std::vector<double> taps;
+    for (int k = -sinc_half_taps; k <= sinc_half_taps; ++k) {
+        const double x = k - fraction;
+        const double window = 0.5 * (1 + std::cos(pi * x / (sinc_half_taps + 1)));
+        taps.push_back(std::sin(pi * x) / (pi * x) * window * gain);
+    }
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        if (sound[i] == 0.0f) continue;
+        for (int k = -sinc_half_taps; k <= sinc_half_taps; ++k) {
+            const auto out = whole + static_cast<std::ptrdiff_t>(i) + k;
+            if (out >= 0 && out < size)
+                mix[static_cast<std::size_t>(out)] += static_cast<Sample>(sound[i] * taps[static_cast<std::size_t>(k + sinc_half_taps)]);
+        }
+    }
+}
 }  // namespace
+
+void addShifted(std::vector<float>& mix, const std::vector<float>& sound, double at, double gain) {
+    addShiftedTo(mix, sound, at, gain);
+}
+
+void addShifted(std::vector<double>& mix, const std::vector<float>& sound, double at, double gain) {
+    addShiftedTo(mix, sound, at, gain);
+}
 
 std::optional<std::size_t> firstAboveSilence(const std::vector<float>& samples, std::size_t from,
                                              std::size_t to) {

@@ -35,6 +35,11 @@ std::vector<std::vector<float>> cutTakes(const std::vector<float>& recording, st
 // correlation of their attacks), and trims the result to start at its first sample above silence.
 ClickTemplate averageTakes(int note, const std::vector<std::vector<float>>& takes, int rate);
 
+// Adds `gain` times `sound` to `mix`, sound's sample 0 landing at the fractional position `at`
+// (windowed-sinc interpolation, exact for a band-limited sound up to the window's reach).
+void addShifted(std::vector<float>& mix, const std::vector<float>& sound, double at, double gain);
+void addShifted(std::vector<double>& mix, const std::vector<float>& sound, double at, double gain);
+
 // Binary file, host byte order; the bench writes and reads it on the same machine.
 bool saveTemplates(const TemplateSet& set, const std::string& path);
 std::optional<TemplateSet> loadTemplates(const std::string& path);

@@ -66,29 +66,6 @@ Options parse(int argc, char** argv) {
 
 // Fractions of a sample the check places its clicks at, in turn: the detector must find them too.
 constexpr double sub_sample_steps[] = {0.0, 0.25, 0.5, 0.75};
-constexpr int sinc_half_taps = 32;
-constexpr double pi = 3.14159265358979323846;
-
-// Adds `take` to `mix` starting `at` samples in, `at` being fractional: windowed-sinc
-// interpolation, exact for a band-limited take.
-void addDelayed(std::vector<float>& mix, const std::vector<float>& take, double at) {
-    const auto whole = static_cast<std::ptrdiff_t>(std::floor(at));
-    const double fraction = at - static_cast<double>(whole);
-    std::vector<double> taps;
-    for (int k = -sinc_half_taps; k <= sinc_half_taps; ++k) {
-        const double x = k - fraction;  // output n takes input n - whole - fraction
-        const double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(pi * x) / (pi * x);
-        const double window = 0.5 * (1 + std::cos(pi * x / (sinc_half_taps + 1)));
-        taps.push_back(sinc * window);
-    }
-    for (std::size_t i = 0; i < take.size(); ++i)
-        for (int k = -sinc_half_taps; k <= sinc_half_taps; ++k) {
-            const auto out = whole + static_cast<std::ptrdiff_t>(i) + k;
-            if (out >= 0 && static_cast<std::size_t>(out) < mix.size())
-                mix[static_cast<std::size_t>(out)] += static_cast<float>(take[i] * taps[k + sinc_half_taps]);
-        }
-}
-
 struct CheckResult {
     double template_max_ms = 0;
     double threshold_max_ms = 0;
@@ -114,7 +91,7 @@ void checkMetre(int metre, const std::map<int, std::vector<float>>& unseen, cons
         const auto& note = schedule[k];
         const double at = static_cast<double>(lead_in) + std::round(note.units * unit * per_ms) +
                           sub_sample_steps[k % std::size(sub_sample_steps)];
-        addDelayed(mix, unseen.at(note.note), at);
+        bench::addShifted(mix, unseen.at(note.note), at, 1.0);
         truth.push_back(at);
         truth_notes.push_back(note.note);
     }
@@ -123,7 +100,7 @@ void checkMetre(int metre, const std::map<int, std::vector<float>>& unseen, cons
     for (std::size_t k = 0; k < truth.size(); ++k) {
         const bench::DetectedClick* nearest = nullptr;
         for (const auto& click : found)
-            if (!nearest || std::fabs(click.onset - truth[k]) < std::fabs(nearest->onset - truth[k]))
+            if (click.match >= bench::click_match && (!nearest || std::fabs(click.onset - truth[k]) < std::fabs(nearest->onset - truth[k])))
                 nearest = &click;
         if (!nearest || std::fabs(nearest->onset - truth[k]) > 5 * per_ms) {
             ++result.missed;

@@ -71,8 +71,6 @@ constexpr double playback_over_s = 4.5;
 // sink rendering ahead of real time before the recorder's small latency took hold (the report
 // shows their spread); the median is the steady state.
 constexpr double start_percentile = 0.5;
-// How closely a sound must match a template to count as one of the metre's clicks.
-constexpr double click_match = 0.9;
 
 struct Options {
     std::string program;
@@ -251,7 +249,7 @@ private:
             std::vector<bench::HeardClick> heard;
             std::size_t other_sounds = 0;
             for (const auto& click : found) {
-                if (click.match >= click_match) heard.push_back({msOfFrame(click.onset), click.note});
+                if (click.match >= bench::click_match) heard.push_back({msOfFrame(click.onset), click.note});
                 else ++other_sounds;
             }
             if (clicks_out)
@@ -279,7 +277,7 @@ private:
                         first->onset_ms - press_ms, first->onset_ms - release_ms);
             if (fit->first > 0 || other_sounds > 0)
                 std::printf("    before it after the press: %zu clicks of the earlier playback (last %.0f ms after "
-                            "the press); %zu other sounds (the give-up signal's notes)\n",
+                            "the press); %zu triggers on other sounds (signals, residue)\n",
                             fit->first, fit->first ? (first - 1)->onset_ms - press_ms : 0.0, other_sounds);
             const std::vector<bench::HeardClick> own(first, heard.end());
             if (paused) reportPause(own, fit->fit);

@@ -6,7 +6,8 @@
 # their check, then RUNS runs of the press scenario and one of the 300 ms server pause.
 #   cmake --build build --target make_templates sound_at_press
 #   bash bench/sound_at_press.sh [build] [pulseaudio|pipewire|both]
-# Environment: RUNS (default 3), CAP_S (longest stretch of a metre heard, default 20).
+# Environment: RUNS (default 3), CAP_S (longest stretch of a metre heard, default 20), CLICKS_DIR
+# (a folder for every click found: question, ms after its press, note, match).
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-${BATTUES_BUILD_DIR:-$here/../build}}
@@ -26,12 +27,13 @@ run_server() {
   mkdir -p "$ENV_DIR/home"
   echo "== $server ($(pactl info | sed -n 's/^Server Name: //p'))"
   "$build/bench/make_templates" --rate "$rate" --out "$ENV_DIR/templates.bin" || return 1
-  local pids
+  local pids clicks=()
+  [[ -n ${CLICKS_DIR:-} ]] && clicks=(--clicks-out "$CLICKS_DIR/clicks_$server.txt")
   pids=$(IFS=,; echo "${ENV_SERVER_PIDS[*]}")
   for ((run = 1; run <= runs; run++)); do
     echo "-- presses, run $run"
     HOME=$ENV_DIR/home "$build/bench/sound_at_press" --program "$build/battues" --rate "$rate" \
-      --templates "$ENV_DIR/templates.bin" --cap-s "$cap_s" 2>>"$ENV_DIR/app.log" || tail -n 3 "$ENV_DIR/app.log"
+      --templates "$ENV_DIR/templates.bin" --cap-s "$cap_s" "${clicks[@]}" 2>>"$ENV_DIR/app.log" || tail -n 3 "$ENV_DIR/app.log"
   done
   echo "-- the sound server stopped for 300 ms (processes $pids)"
   HOME=$ENV_DIR/home "$build/bench/sound_at_press" --program "$build/battues" --rate "$rate" \

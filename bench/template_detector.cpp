@@ -13,8 +13,11 @@ constexpr double search_back_s = 0.004;
 constexpr double search_ahead_s = 0.0005;
 // What of the template is matched: its attack, long enough to tell 84, 72 and 60 apart.
 constexpr double match_length_s = 0.020;
-// Two clicks of the program never start closer than this (the signals' notes are 50 ms apart).
-constexpr double min_spacing_s = 0.030;
+// A metre's clicks never start closer than this (the shortest playing unit is 150 ms); the
+// signals' 50 ms notes are not looked for.
+constexpr double min_spacing_s = 0.100;
+// How far past a sound that is not a click the search goes on.
+constexpr std::size_t other_sound_step = 64;
 
 struct Match {
     double score = -2;  // normalised correlation
@@ -88,15 +91,20 @@ std::vector<DetectedClick> detectClicks(const std::vector<float>& recording, std
             position = trigger + 1;
             continue;
         }
+        if (best.score < click_match) {
+            // Not a click: noted once, then looked past, never taken as the start of a spacing.
+            found.push_back({static_cast<double>(best.lag + static_cast<std::ptrdiff_t>(begin)), best_click->note,
+                             best.gain, best.score});
+            position = trigger + other_sound_step;
+            continue;
+        }
         const double before = matchAt(residual, best_click->samples, best.lag - 1, length).score;
         const double after = matchAt(residual, best_click->samples, best.lag + 1, length).score;
         const double onset = static_cast<double>(best.lag) + parabolicPeak(before, best.score, after);
         found.push_back({onset + static_cast<double>(begin), best_click->note, best.gain, best.score});
-        for (std::size_t i = 0; i < best_click->samples.size(); ++i) {
-            const auto at = best.lag + static_cast<std::ptrdiff_t>(i);
-            if (at >= 0 && static_cast<std::size_t>(at) < residual.size())
-                residual[static_cast<std::size_t>(at)] -= best.gain * best_click->samples[i];
-        }
+        // Taken off at the fractional onset: at the top note's 1 kHz, a whole-sample shift would
+        // leave a residual loud enough to pass for a click.
+        addShifted(residual, best_click->samples, onset, -best.gain);
         position = static_cast<std::size_t>(std::max<std::ptrdiff_t>(best.lag, 0)) + spacing;
     }
     return found;

@@ -18,7 +18,12 @@ struct DetectedClick {
     double match = 0;   // normalised correlation of the attack with the template, 1 = identical
 };
 
-// Every click that starts in [from, to) of `recording` (same rate as the templates).
+// A match at least this close is one of the templated clicks; below it the sound is another one
+// (a signal's note, or what is left of a click whose take differed from the template).
+inline constexpr double click_match = 0.97;
+
+// Every sound that starts in [from, to) of `recording` (same rate as the templates); those
+// matching below click_match are reported but not taken off the recording.
 std::vector<DetectedClick> detectClicks(const std::vector<float>& recording, std::size_t from,
                                         std::size_t to, const TemplateSet& templates);
 
