@@ -158,9 +158,9 @@ int main(int argc, char** argv) try {
     CheckResult check;
     for (int metre = 1; metre <= metre_count; ++metre) checkMetre(metre, unseen, seen, check);
     std::printf("detector check on %d clicks of unseen takes (every metre, 3 cycles at its smallest unit,\n  placed at 0, 1/4, 1/2 and 3/4 of a sample):\n"
-                "  template detector: max error %.3f ms, %d wrong notes, %d missed\n"
+                "  template detector: max error %.1f us, %d wrong notes, %d missed\n"
                 "  threshold detector: max error %.3f ms\n",
-                check.clicks, check.template_max_ms, check.wrong_notes, check.missed, check.threshold_max_ms);
+                check.clicks, check.template_max_ms * ms_per_s, check.wrong_notes, check.missed, check.threshold_max_ms);
 
     bench::TemplateSet all{options.rate, {}};
     for (auto& [note, list] : by_note) {

@@ -94,8 +94,9 @@ MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_
     return fit;
 }
 
-std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks, double tolerance_ms) {
+std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks) {
     std::optional<MetreFit> best;
+    std::size_t best_on_grid = 0;
     for (int metre = 1; metre <= metre_count; ++metre) {
         const auto schedule = playbackSchedule(metre);
         const std::size_t compared = std::min(clicks.size(), schedule.size());
@@ -104,20 +105,24 @@ std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks, double t
         if (!same_notes) continue;
         for (int unit : possibleUnits(metre)) {
             const MetreFit fit = fitSchedule(clicks, metre, unit, {});
-            if (fit.max_abs_ms > tolerance_ms) continue;
+            const auto on_grid = static_cast<std::size_t>(std::count_if(
+                fit.errors_ms.begin(), fit.errors_ms.end(), [](double e) { return std::fabs(e) <= on_grid_ms; }));
+            if (on_grid < on_grid_share * fit.errors_ms.size()) continue;
             // The longer schedule explains more clicks; among equals, the tighter fit wins.
-            if (!best || fit.clicks > best->clicks ||
-                (fit.clicks == best->clicks && fit.max_abs_ms < best->max_abs_ms))
+            if (!best || fit.clicks > best->clicks || (fit.clicks == best->clicks && on_grid > best_on_grid) ||
+                (fit.clicks == best->clicks && on_grid == best_on_grid && fit.median_abs_ms < best->median_abs_ms)) {
                 best = fit;
+                best_on_grid = on_grid;
+            }
         }
     }
     return best;
 }
 
-std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks, double tolerance_ms) {
+std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks) {
     for (std::size_t first = 0; first + 1 < clicks.size(); ++first) {
         const std::vector<HeardClick> rest(clicks.begin() + static_cast<std::ptrdiff_t>(first), clicks.end());
-        const auto fit = fitMetre(rest, tolerance_ms);
+        const auto fit = fitMetre(rest);
         if (fit && fit->clicks == rest.size()) return TrailingFit{first, *fit};
     }
     return std::nullopt;

@@ -37,9 +37,14 @@ struct MetreFit {
     double drift_ms_per_10s = 0;            // least-squares slope of the errors
 };
 
-// The metre whose pitches match the clicks' notes and whose schedule fits their onsets best;
-// nothing when no metre fits within `tolerance_ms` on every click.
-std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks, double tolerance_ms = 25);
+// How a schedule must fit to be taken: this share of the clicks within this of it. The others
+// are the errors the benchmark is there to show (a held first note, a jump of the lead).
+inline constexpr double on_grid_share = 0.75;
+inline constexpr double on_grid_ms = 2.0;
+
+// The metre whose pitches match every click's note and whose schedule fits their onsets best
+// (the most clicks on the grid, then the smallest median error); nothing when none fits.
+std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks);
 
 // The metre of the last clicks: the longest run of clicks at the end that one metre's playback
 // explains from its first note on (earlier clicks are another playback's, heard late). Returns
@@ -48,7 +53,7 @@ struct TrailingFit {
     std::size_t first = 0;
     MetreFit fit;
 };
-std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks, double tolerance_ms = 25);
+std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks);
 
 // The same for a known metre and unit, with errors only over the clicks `use` marks.
 MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_ms,

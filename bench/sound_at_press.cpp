@@ -5,6 +5,8 @@
 //   sound_at_press --program build/battues --templates t.bin [--scenario presses|pause]
 //                  [--source battues_null.monitor] [--rate 48000] [--cap-s 20]
 //                  [--pause-pids PID,PID] [--frames-per-read 128] [--clicks-out FILE]
+//                  [--keep DIR]      (the recording and the presses, kept)
+//   sound_at_press --analyse DIR --templates t.bin [--rate 48000]   (analyses them again)
 //
 // presses: the question button 1 s after start; the metre heard to its end (at most --cap-s),
 //   STOP; the question button again 1 s later; STOP; 8 s of silence; the question button; STOP;
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -71,6 +74,7 @@ constexpr double playback_over_s = 4.5;
 // sink rendering ahead of real time before the recorder's small latency took hold (the report
 // shows their spread); the median is the steady state.
 constexpr double start_percentile = 0.5;
+constexpr double other_sound_gap_ms = 30;
 
 struct Options {
     std::string program;
@@ -82,6 +86,8 @@ struct Options {
     std::vector<pid_t> pause_pids;
     int frames_per_read = bench::MonitorCapture::default_frames_per_read;
     std::string clicks_out;
+    std::string keep;           // a folder for the recording and the presses, to analyse again
+    bool analyse_only = false;  // analyse what --keep holds instead of running
 };
 
 Options parse(int argc, char** argv) {
@@ -96,14 +102,16 @@ Options parse(int argc, char** argv) {
         else if (name == "--cap-s") options.cap_s = std::stod(value);
         else if (name == "--frames-per-read") options.frames_per_read = std::stoi(value);
         else if (name == "--clicks-out") options.clicks_out = value;
+        else if (name == "--keep") options.keep = value;
+        else if (name == "--analyse") options.keep = value, options.analyse_only = true;
         else if (name == "--pause-pids") {
             std::stringstream list(value);
             std::string pid;
             while (std::getline(list, pid, ',')) options.pause_pids.push_back(static_cast<pid_t>(std::stol(pid)));
         } else throw std::invalid_argument("unknown option " + name);
     }
-    if (options.program.empty() || options.templates.empty())
-        throw std::invalid_argument("--program and --templates are needed");
+    if ((options.program.empty() && !options.analyse_only) || options.templates.empty())
+        throw std::invalid_argument("--program (or --analyse) and --templates are needed");
     if (options.scenario != "presses" && options.scenario != "pause")
         throw std::invalid_argument("--scenario is presses or pause");
     return options;
@@ -127,10 +135,11 @@ void sleepUntil(std::int64_t steady_ns) {
 
 class Session {
 public:
-    explicit Session(const Options& options)
-        : options_(options), capture_(options.source, options.rate, options.frames_per_read) {}
+    explicit Session(const Options& options) : options_(options) {}
 
     void startProgram() {
+        capture_ = std::make_unique<bench::MonitorCapture>(options_.source, options_.rate, options_.frames_per_read);
+        pointer_ = std::make_unique<bench::XPointer>();
         started_ns_ = steadyNowNs();
         program_ = fork();
         if (program_ == 0) {
@@ -139,7 +148,7 @@ public:
         }
         if (program_ < 0) throw std::runtime_error("cannot start the program");
         const auto limit = std::chrono::steady_clock::now() + window_wait;
-        while (!(origin_ = pointer_.findWindow(window_title, window_width, window_height))) {
+        while (!(origin_ = pointer_->findWindow(window_title, window_width, window_height))) {
             if (std::chrono::steady_clock::now() > limit) throw std::runtime_error("the window did not appear");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -147,17 +156,17 @@ public:
     }
 
     bench::ClickInstants press(bench::ScreenPoint at) {
-        return pointer_.clickAt(origin_->x + at.x, origin_->y + at.y);
+        return pointer_->clickAt(origin_->x + at.x, origin_->y + at.y);
     }
 
     // Waits until the playback started by the last press is over, or the cap.
     void waitForPlaybackEnd(std::int64_t pressed_ns) {
-        const std::size_t press_frame = capture_.frameCount();
+        const std::size_t press_frame = capture_->frameCount();
         const auto cap_ns = static_cast<std::int64_t>(options_.cap_s * ms_per_s * ns_per_ms);
         const auto quiet_frames = static_cast<std::size_t>(playback_over_s * options_.rate);
         while (steadyNowNs() - pressed_ns < cap_ns) {
             std::this_thread::sleep_for(poll);
-            const auto samples = capture_.snapshot();
+            const auto samples = capture_->snapshot();
             std::size_t last_sound = 0;
             for (std::size_t i = samples.size(); i-- > press_frame;)
                 if (std::fabs(samples[i]) > audible) {
@@ -212,8 +221,48 @@ public:
             ask("after 8 s of silence", second.ended_ns + give_up_signal_ns + silence_before_third_ns);
         }
         quit();
-        samples_ = capture_.stop();
-        report();
+        samples_ = capture_->stop();
+        reads_ = capture_->reads();
+        if (!options_.keep.empty()) keep();
+        analyse();
+    }
+
+    void keep() const {
+        std::ofstream session(options_.keep + "/session.txt");
+        session << "start " << started_ns_ << ' ' << window_ns_ << '\n';
+        session << "pause " << pause_.from_ns << ' ' << pause_.to_ns << '\n';
+        for (const auto& question : questions_)
+            session << "question " << question.asked.press_ns << ' ' << question.asked.release_ns << ' '
+                    << question.ended_ns << ' ' << question.kind << '\n';
+        for (const auto& read : reads_)
+            session << "read " << read.steady_ns << ' ' << read.frames << ' ' << read.latency_us << '\n';
+        std::ofstream raw(options_.keep + "/samples.f32", std::ios::binary);
+        raw.write(reinterpret_cast<const char*>(samples_.data()), static_cast<std::streamsize>(samples_.size() * sizeof(float)));
+    }
+
+    // Reads what keep() wrote, to analyse it again.
+    void load() {
+        std::ifstream session(options_.keep + "/session.txt");
+        std::string word;
+        while (session >> word) {
+            if (word == "start") session >> started_ns_ >> window_ns_;
+            else if (word == "pause") session >> pause_.from_ns >> pause_.to_ns;
+            else if (word == "read") {
+                bench::CaptureRead read;
+                session >> read.steady_ns >> read.frames >> read.latency_us;
+                reads_.push_back(read);
+            } else if (word == "question") {
+                Question question;
+                session >> question.asked.press_ns >> question.asked.release_ns >> question.ended_ns;
+                std::getline(session >> std::ws, question.kind);
+                questions_.push_back(question);
+            }
+        }
+        std::ifstream raw(options_.keep + "/samples.f32", std::ios::binary | std::ios::ate);
+        samples_.resize(static_cast<std::size_t>(raw.tellg()) / sizeof(float));
+        raw.seekg(0);
+        raw.read(reinterpret_cast<char*>(samples_.data()), static_cast<std::streamsize>(samples_.size() * sizeof(float)));
+        if (reads_.empty() || questions_.empty() || !raw) throw std::runtime_error("nothing kept in " + options_.keep);
     }
 
 private:
@@ -232,13 +281,13 @@ private:
                     reads.size(), options_.frames_per_read, at(0.0), at(0.10), at(0.90), at(1.0));
     }
 
-    void report() {
+public:
+    void analyse() {
         const auto templates = bench::loadTemplates(options_.templates);
         if (!templates || templates->rate != options_.rate)
             throw std::runtime_error("no templates at this rate in " + options_.templates);
-        const auto reads = capture_.reads();
-        start_ns_ = bench::sampleZeroSteadyNs(reads, options_.rate, start_percentile);
-        reportClockSpread(reads);
+        start_ns_ = bench::sampleZeroSteadyNs(reads_, options_.rate, start_percentile);
+        reportClockSpread(reads_);
         std::printf("window shown %.0f ms after start\n", (window_ns_ - started_ns_) / ns_per_ms);
         std::ofstream clicks_out;
         if (!options_.clicks_out.empty()) clicks_out.open(options_.clicks_out, std::ios::app);
@@ -248,14 +297,16 @@ private:
             const auto found = bench::detectClicks(samples_, from, to, *templates);
             std::vector<bench::HeardClick> heard;
             std::size_t other_sounds = 0;
+            double last_other = -1e300;
             for (const auto& click : found) {
-                if (click.match >= bench::click_match) heard.push_back({msOfFrame(click.onset), click.note});
-                else ++other_sounds;
+                if (click.match >= bench::click_match) {
+                    heard.push_back({msOfFrame(click.onset), click.note});
+                } else {
+                    // Triggers on one sound follow each other closely: counted once.
+                    if (msOfFrame(click.onset) - last_other > other_sound_gap_ms) ++other_sounds;
+                    last_other = msOfFrame(click.onset);
+                }
             }
-            if (clicks_out)
-                for (const auto& click : found)
-                    clicks_out << question.kind << '\t' << msOfFrame(click.onset) - question.asked.press_ns / ns_per_ms
-                               << '\t' << click.note << '\t' << click.match << '\n';
             const bool paused = pause_.from_ns != 0 && &question == &questions_.front();
             std::vector<bench::HeardClick> metre_clicks = heard;
             if (paused) {
@@ -275,16 +326,19 @@ private:
             const double release_ms = question.asked.release_ns / ns_per_ms;
             std::printf("%-30s press->first click %7.1f ms (release->first %7.1f ms)\n", question.kind.c_str(),
                         first->onset_ms - press_ms, first->onset_ms - release_ms);
-            if (fit->first > 0 || other_sounds > 0)
-                std::printf("    before it after the press: %zu clicks of the earlier playback (last %.0f ms after "
-                            "the press); %zu triggers on other sounds (signals, residue)\n",
-                            fit->first, fit->first ? (first - 1)->onset_ms - press_ms : 0.0, other_sounds);
+            if (fit->first > 0)
+                std::printf("    heard after the press before it: %zu clicks of the earlier playback, the last %.0f ms "
+                            "after the press\n",
+                            fit->first, (first - 1)->onset_ms - press_ms);
+            if (other_sounds > 0)
+                std::printf("    %zu other sounds between the press and STOP (the give-up signal's notes)\n", other_sounds);
             const std::vector<bench::HeardClick> own(first, heard.end());
             if (paused) reportPause(own, fit->fit);
             else reportFit(fit->fit);
         }
     }
 
+private:
     static void reportFit(const bench::MetreFit& fit) {
         std::printf("    metre %2d u=%4d ms  clicks %3zu%s  |error| median %.3f max %.3f ms  first %+.3f ms  "
                     "drift %+.3f ms/10 s\n",
@@ -354,8 +408,9 @@ private:
     }
 
     Options options_;
-    bench::MonitorCapture capture_;
-    bench::XPointer pointer_;
+    std::unique_ptr<bench::MonitorCapture> capture_;
+    std::unique_ptr<bench::XPointer> pointer_;
+    std::vector<bench::CaptureRead> reads_;
     pid_t program_ = -1;
     std::int64_t started_ns_ = 0;
     std::int64_t window_ns_ = 0;
@@ -371,7 +426,12 @@ private:
 int main(int argc, char** argv) try {
     const Options options = parse(argc, argv);
     Session session(options);
-    session.run();
+    if (options.analyse_only) {
+        session.load();
+        session.analyse();
+    } else {
+        session.run();
+    }
     return 0;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "sound_at_press: %s\n", error.what());

@@ -7,7 +7,8 @@
 #   cmake --build build --target make_templates sound_at_press
 #   bash bench/sound_at_press.sh [build] [pulseaudio|pipewire|both]
 # Environment: RUNS (default 3), CAP_S (longest stretch of a metre heard, default 20), CLICKS_DIR
-# (a folder for every click found: question, ms after its press, note, match).
+# (a folder for every click found: question, ms after its press, note, match), KEEP_DIR (a folder
+# where each run's recording, presses and templates are kept, for sound_at_press --analyse).
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-${BATTUES_BUILD_DIR:-$here/../build}}
@@ -17,6 +18,13 @@ cap_s=${CAP_S:-20}
 rate=48000
 [[ $servers == both ]] && servers="pulseaudio pipewire"
 source "$here/../tests/e2e/test_env.sh"
+
+# The --keep option for run $1 of the current server, with the templates beside it.
+keep() {
+  [[ -n ${KEEP_DIR:-} ]] || return 0
+  local dir=$KEEP_DIR/$ENV_SERVER-$1
+  mkdir -p "$dir" && cp "$ENV_DIR/templates.bin" "$dir/" && echo "--keep $dir"
+}
 
 run_server() {
   local server=$1
@@ -33,11 +41,11 @@ run_server() {
   for ((run = 1; run <= runs; run++)); do
     echo "-- presses, run $run"
     HOME=$ENV_DIR/home "$build/bench/sound_at_press" --program "$build/battues" --rate "$rate" \
-      --templates "$ENV_DIR/templates.bin" --cap-s "$cap_s" "${clicks[@]}" 2>>"$ENV_DIR/app.log" || tail -n 3 "$ENV_DIR/app.log"
+      --templates "$ENV_DIR/templates.bin" --cap-s "$cap_s" "${clicks[@]}" $(keep "presses-$run") 2>>"$ENV_DIR/app.log" || tail -n 3 "$ENV_DIR/app.log"
   done
   echo "-- the sound server stopped for 300 ms (processes $pids)"
   HOME=$ENV_DIR/home "$build/bench/sound_at_press" --program "$build/battues" --rate "$rate" \
-    --templates "$ENV_DIR/templates.bin" --scenario pause --pause-pids "$pids" --cap-s 14 \
+    --templates "$ENV_DIR/templates.bin" --scenario pause --pause-pids "$pids" --cap-s 14 $(keep pause) \
     2>>"$ENV_DIR/app.log" || tail -n 3 "$ENV_DIR/app.log"
 }
 
