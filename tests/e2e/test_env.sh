@@ -89,7 +89,8 @@ env_start_session_bus() {
 }
 
 # A private PulseAudio daemon whose default sink is a null sink at the given rate (default 48000).
-# It runs as whatever user we are, root included, with no card modules, no autospawn, no idle exit.
+# It runs as whatever user we are, root included, with no card modules, no autospawn, no idle exit;
+# as on a desktop, a sink idle for 5 s is suspended.
 env_start_pulse() {
   local rate=${1:-48000}
   ENV_RATE=$rate
@@ -108,6 +109,7 @@ env_start_pulse() {
     --load="module-null-sink sink_name=$ENV_SINK rate=$rate channels=2" \
     --load="module-native-protocol-unix socket=$runtime/native auth-anonymous=1" \
     --load="module-always-sink" \
+    --load="module-suspend-on-idle" \
     >>"$ENV_DIR/pulse.log" 2>&1 &
   ENV_PULSE_PID=$!
   env_track_pid "$ENV_PULSE_PID"
@@ -234,7 +236,25 @@ env_record_start() {
     --latency-msec=10 "$file" 2>"$ENV_DIR/parec.log" &
   ENV_RECORD_PID=$!
   env_track_pid "$ENV_RECORD_PID"
-  env_wait_for env_recorder_connected || env_fail "parec did not connect: $(cat "$ENV_DIR/parec.log")"
+  env_wait_for env_recorder_connected || env_fail "parec did not connect: $(cat "$ENV_DIR/parec.log")" || return 1
+  env_wait_for_recorder_in_step "$file"
+}
+
+# Waits until the recording grows in step with real time. PulseAudio's null sink renders
+# blocks of up to two seconds while nothing asks it for less, and takes the recorder's
+# request only at the end of the block under way: until then its monitor delivers nothing,
+# and a stream that starts meanwhile waits for that block too. That is the null sink's way,
+# not a desktop's (a card's sink takes a new latency at once), so the recorder, our
+# microphone, settles before anything is measured. It plays nothing, unlike a feeder stream.
+env_wait_for_recorder_in_step() {
+  local file=$1 wanted=$((ENV_RATE * 4 / 20)) tries=60 before after  # 50 ms of 16-bit stereo
+  while ((tries-- > 0)); do
+    before=$(stat -c %s "$file" 2>/dev/null || echo 0)
+    sleep 0.1
+    after=$(stat -c %s "$file" 2>/dev/null || echo 0)
+    ((after - before >= wanted)) && return 0
+  done
+  env_fail "the null sink's monitor does not deliver sound"
 }
 
 env_recorder_connected() { pactl list short source-outputs | grep -q .; }
