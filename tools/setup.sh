@@ -13,7 +13,7 @@ runtime_packages=(timgm6mb-soundfont fonts-liberation fonts-dejavu-core fonts-co
 test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse
                dbus dbus-x11 file dpkg-dev lintian
-               desktop-file-utils appstream python3 libpulse-dev libxtst-dev)
+               desktop-file-utils appstream python3 libxtst-dev)
 
 case "$mode" in
   run) wanted=("${build_packages[@]}" "${runtime_packages[@]}") ;;
