@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -154,6 +155,18 @@ int main(int argc, char** argv) try {
     for (auto& [note, list] : by_note) {
         unseen[note] = list.back();
         seen.clicks.push_back(bench::averageTakes(note, {list.begin(), list.end() - 1}, options.rate));
+    }
+    // How far the take left out differs from the template of the others: zero when the path
+    // renders every note identically (PulseAudio's fixed 2:1 resampling does).
+    for (const auto& click : seen.clicks) {
+        const auto& take = unseen.at(click.note);
+        double difference = 0, energy = 0;
+        for (std::size_t i = 0; i < click.samples.size() && i < take.size(); ++i) {
+            difference += (take[i] - click.samples[i]) * static_cast<double>(take[i] - click.samples[i]);
+            energy += static_cast<double>(click.samples[i]) * click.samples[i];
+        }
+        std::printf("note %d: the unseen take differs from the template by %.1f dB\n", click.note,
+                    difference > 0 ? 10 * std::log10(difference / energy) : -std::numeric_limits<double>::infinity());
     }
     CheckResult check;
     for (int metre = 1; metre <= metre_count; ++metre) checkMetre(metre, unseen, seen, check);

@@ -76,17 +76,86 @@ void MonitorCapture::run() {
     }
 }
 
-std::int64_t sampleZeroSteadyNs(const std::vector<CaptureRead>& reads, int rate, double percentile) {
-    if (reads.empty()) return 0;
-    std::vector<std::int64_t> starts;
-    starts.reserve(reads.size());
-    for (const auto& read : reads) {
-        const auto recorded_ns = static_cast<std::int64_t>(std::llround(read.frames * ns_per_s / rate));
-        starts.push_back(read.steady_ns - read.latency_us * ns_per_us - recorded_ns);
+namespace {
+constexpr std::size_t reads_per_window = 200;  // about half a second of 128-frame reads
+// Levels of neighbouring windows closer than this are one plateau (the reads' own delivery
+// wanders by a few ms); a rise above it is a step: samples lost, which take tens of ms.
+constexpr double settled_ns = 15e6;
+constexpr double spread_low = 0.1;
+constexpr double spread_high = 0.9;
+}  // namespace
+
+SampleClock::SampleClock(const std::vector<CaptureRead>& reads, int rate) : rate_(rate) {
+    struct Window {
+        std::size_t first_frame;
+        double level;
+    };
+    std::vector<Window> windows;
+    std::vector<double> deviations;
+    for (std::size_t begin = 0; begin < reads.size(); begin += reads_per_window) {
+        const std::size_t end = std::min(reads.size(), begin + reads_per_window);
+        std::vector<double> estimates;
+        for (std::size_t r = begin; r < end; ++r)
+            estimates.push_back(static_cast<double>(reads[r].steady_ns) - reads[r].latency_us * 1e3 -
+                                reads[r].frames * ns_per_s / rate);
+        std::vector<double> sorted = estimates;
+        std::sort(sorted.begin(), sorted.end());
+        const double level = sorted[sorted.size() / 2];
+        for (double estimate : estimates) deviations.push_back(estimate - level);
+        const std::size_t first_frame = begin == 0 ? 0 : reads[begin - 1].frames;
+        windows.push_back({first_frame, level});
     }
-    std::sort(starts.begin(), starts.end());
-    const auto index = static_cast<std::size_t>(std::clamp(percentile, 0.0, 1.0) * (starts.size() - 1));
-    return starts[index];
+    // A window on a plateau (level with the one before it) keeps its level; one on a ramp
+    // (data arriving ahead of its time) takes the level of the next plateau.
+    auto onPlateau = [&](std::size_t w) {
+        if (w > 0) return std::fabs(windows[w].level - windows[w - 1].level) < settled_ns;
+        return windows.size() == 1 || std::fabs(windows[1].level - windows[0].level) < settled_ns;
+    };
+    std::vector<double> chosen(windows.size());
+    for (std::size_t w = windows.size(); w-- > 0;) {
+        const bool last = w + 1 == windows.size();
+        chosen[w] = last || onPlateau(w) ? windows[w].level : chosen[w + 1];
+        if (!last && chosen[w + 1] - chosen[w] > settled_ns) ++steps_;
+    }
+    // One segment per run of windows at one level; its level is the median of its plateau windows'.
+    std::vector<double> plateau_levels;
+    auto closeSegment = [&] {
+        if (plateau_levels.empty()) return;
+        std::sort(plateau_levels.begin(), plateau_levels.end());
+        segments_.back().sample_zero_ns = plateau_levels[plateau_levels.size() / 2];
+        plateau_levels.clear();
+    };
+    for (std::size_t w = 0; w < windows.size(); ++w) {
+        if (segments_.empty() || std::fabs(chosen[w] - chosen[w - 1]) >= settled_ns) {
+            closeSegment();
+            segments_.push_back({windows[w].first_frame, chosen[w]});
+        }
+        if (chosen[w] == windows[w].level) plateau_levels.push_back(windows[w].level);
+    }
+    closeSegment();
+    if (segments_.empty()) segments_.push_back({0, 0});
+    if (!deviations.empty()) {
+        std::sort(deviations.begin(), deviations.end());
+        const double low = deviations[static_cast<std::size_t>(spread_low * (deviations.size() - 1))];
+        const double high = deviations[static_cast<std::size_t>(spread_high * (deviations.size() - 1))];
+        spread_ns_ = std::max(std::fabs(low), std::fabs(high));
+    }
+}
+
+double SampleClock::steadyNsOf(double frame) const {
+    const Segment* segment = &segments_.front();
+    for (const auto& candidate : segments_)
+        if (static_cast<double>(candidate.first_frame) <= frame) segment = &candidate;
+    return segment->sample_zero_ns + frame * ns_per_s / rate_;
+}
+
+double SampleClock::frameAt(double ns) const {
+    double frame = (ns - segments_.front().sample_zero_ns) * rate_ / ns_per_s;
+    for (const auto& segment : segments_) {
+        const double candidate = (ns - segment.sample_zero_ns) * rate_ / ns_per_s;
+        if (candidate >= static_cast<double>(segment.first_frame)) frame = candidate;
+    }
+    return frame;
 }
 
 }  // namespace battues::bench

@@ -59,10 +59,35 @@ private:
     std::thread thread_;
 };
 
-// Steady-clock nanoseconds of sample 0: over the reads, the time of the read less its latency
-// and less the duration of everything recorded up to it, taken at its `percentile` (0 is the
-// earliest). Late reads (the recorder's thread woken late) only move single readings later.
-std::int64_t sampleZeroSteadyNs(const std::vector<CaptureRead>& reads, int rate, double percentile);
+// Where each recorded sample stands on the steady clock, from the reads' estimates of sample 0
+// taken over short windows. Two faults of those estimates are told apart: data a sink rendered
+// ahead of real time arrives early (the estimates rise, then settle: the settled level is when
+// it is heard), and data the recorder lost (a stopped server) moves every later estimate up at
+// once (each level holds until its step). A window on a plateau keeps its level, one on a ramp
+// takes the next plateau's.
+class SampleClock {
+public:
+    SampleClock(const std::vector<CaptureRead>& reads, int rate);
+    // Steady-clock ns of (fractional) sample `frame`.
+    double steadyNsOf(double frame) const;
+    // The fractional sample heard at steady-clock `ns`.
+    double frameAt(double ns) const;
+    // How many times the level stepped up by more than a window's noise (samples lost).
+    std::size_t steps() const { return steps_; }
+    // The largest difference, in ns, between a read's estimate and its window's level, over the
+    // middle 80 % of the reads: how far a single instant may be off.
+    double spreadNs() const { return spread_ns_; }
+
+private:
+    struct Segment {
+        std::size_t first_frame = 0;
+        double sample_zero_ns = 0;
+    };
+    int rate_;
+    std::vector<Segment> segments_;
+    std::size_t steps_ = 0;
+    double spread_ns_ = 0;
+};
 
 std::int64_t steadyNowNs();
 

@@ -6,7 +6,8 @@
 //                  [--source battues_null.monitor] [--rate 48000] [--cap-s 20]
 //                  [--pause-pids PID,PID] [--frames-per-read 128] [--clicks-out FILE]
 //                  [--keep DIR]      (the recording and the presses, kept)
-//   sound_at_press --analyse DIR --templates t.bin [--rate 48000]   (analyses them again)
+//   sound_at_press --analyse DIR --templates DIR/templates.bin [--rate 48000] [--verbose]
+//                  (analyses them again; --verbose: every click's error)
 //
 // presses: the question button 1 s after start; the metre heard to its end (at most --cap-s),
 //   STOP; the question button again 1 s later; STOP; 8 s of silence; the question button; STOP;
@@ -38,6 +39,7 @@
 #include "bench/monitor_capture.h"
 #include "bench/template_detector.h"
 #include "bench/x_pointer.h"
+#include "rhythm/rhythm_player.h"
 
 namespace {
 
@@ -70,10 +72,6 @@ constexpr auto tail_after_exit = std::chrono::milliseconds(500);
 // gap inside a metre is three units of at most 1.35 s).
 constexpr float audible = 0.01f;
 constexpr double playback_over_s = 4.5;
-// Sample 0's instant: the reads' estimates at this percentile. The earliest ones come from the
-// sink rendering ahead of real time before the recorder's small latency took hold (the report
-// shows their spread); the median is the steady state.
-constexpr double start_percentile = 0.5;
 constexpr double other_sound_gap_ms = 30;
 
 struct Options {
@@ -88,11 +86,18 @@ struct Options {
     std::string clicks_out;
     std::string keep;           // a folder for the recording and the presses, to analyse again
     bool analyse_only = false;  // analyse what --keep holds instead of running
+    bool verbose = false;       // every click's error, not only their summary
 };
 
 Options parse(int argc, char** argv) {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
+        if (std::string(argv[i]) == "--verbose") {
+            options.verbose = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) throw std::invalid_argument(std::string("no value for ") + argv[i]);
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--program") options.program = value;
         else if (name == "--templates") options.templates = value;
@@ -266,28 +271,19 @@ public:
     }
 
 private:
-    double msOfFrame(double frame) const { return start_ns_ / ns_per_ms + frame * ms_per_s / options_.rate; }
-    double frameOf(std::int64_t steady_ns) const {
-        return static_cast<double>(steady_ns - start_ns_) / ns_per_ms * options_.rate / ms_per_s;
-    }
-
-    // Where each read puts sample 0, against the estimate used: how sure the press delays are.
-    void reportClockSpread(const std::vector<bench::CaptureRead>& reads) const {
-        auto at = [&](double percentile) {
-            return (bench::sampleZeroSteadyNs(reads, options_.rate, percentile) - start_ns_) / ns_per_ms;
-        };
-        std::printf("recording: %zu reads of %d frames; sample 0 after the estimate used, ms: earliest %+.1f  "
-                    "p10 %+.2f  p90 %+.2f  latest %+.1f\n",
-                    reads.size(), options_.frames_per_read, at(0.0), at(0.10), at(0.90), at(1.0));
-    }
+    double msOfFrame(double frame) const { return sample_clock_->steadyNsOf(frame) / ns_per_ms; }
+    double frameOf(std::int64_t steady_ns) const { return sample_clock_->frameAt(static_cast<double>(steady_ns)); }
 
 public:
     void analyse() {
         const auto templates = bench::loadTemplates(options_.templates);
         if (!templates || templates->rate != options_.rate)
             throw std::runtime_error("no templates at this rate in " + options_.templates);
-        start_ns_ = bench::sampleZeroSteadyNs(reads_, options_.rate, start_percentile);
-        reportClockSpread(reads_);
+        sample_clock_ = std::make_unique<bench::SampleClock>(reads_, options_.rate);
+        std::printf("recording: %zu reads of %d frames; a read's instant within +-%.2f ms of its window's; "
+                    "%zu steps (samples lost)\n",
+                    reads_.size(), options_.frames_per_read, sample_clock_->spreadNs() / ns_per_ms,
+                    sample_clock_->steps());
         std::printf("window shown %.0f ms after start\n", (window_ns_ - started_ns_) / ns_per_ms);
         std::ofstream clicks_out;
         if (!options_.clicks_out.empty()) clicks_out.open(options_.clicks_out, std::ios::app);
@@ -321,15 +317,44 @@ public:
                 std::printf("\n");
                 continue;
             }
-            const auto first = heard.begin() + static_cast<std::ptrdiff_t>(fit->first);
+            auto first = heard.begin() + static_cast<std::ptrdiff_t>(fit->first);
+            // Cycles repeat, so the fit may have begun a cycle late: earlier clicks on the same grid
+            // belong to this playback too, even when one of them (its first note) went unheard.
+            const std::size_t cycles_back = cyclesBefore(heard, fit->fit, first->onset_ms);
+            const double cycle_ms = cycleUnits(fit->fit.metre) * static_cast<double>(fit->fit.unit_ms);
+            const double first_due_ms = first->onset_ms - fit->fit.errors_ms.front() - cycles_back * cycle_ms;
+            bool first_heard = true;
+            if (cycles_back > 0) {
+                first_heard = false;
+                for (auto click = heard.begin(); click != first; ++click)
+                    if (std::fabs(click->onset_ms - first_due_ms) <= bench::on_grid_ms) first = click, first_heard = true;
+                if (!first_heard)
+                    first = std::find_if(heard.begin(), heard.end(),
+                                         [&](const bench::HeardClick& c) { return c.onset_ms > first_due_ms - bench::on_grid_ms; });
+            }
             const double press_ms = question.asked.press_ns / ns_per_ms;
             const double release_ms = question.asked.release_ns / ns_per_ms;
-            std::printf("%-30s press->first click %7.1f ms (release->first %7.1f ms)\n", question.kind.c_str(),
-                        first->onset_ms - press_ms, first->onset_ms - release_ms);
-            if (fit->first > 0)
+            if (first_heard)
+                std::printf("%-30s press->first click %7.1f ms (release->first %7.1f ms)\n", question.kind.c_str(),
+                            first->onset_ms - press_ms, first->onset_ms - release_ms);
+            else
+                std::printf("%-30s press->first click's due place on the grid %7.1f ms (release-> %7.1f ms); "
+                            "the first click itself not heard apart from other sounds\n",
+                            question.kind.c_str(), first_due_ms - press_ms, first_due_ms - release_ms);
+            const std::size_t stale = static_cast<std::size_t>(first - heard.begin());
+            if (options_.verbose) {
+                std::printf("    clicks (ms after the press/note/match):");
+                for (const auto& click : found)
+                    std::printf(" %.1f/%d/%.3f", msOfFrame(click.onset) - press_ms, click.note, click.match);
+                std::printf("\n");
+            }
+            if (cycles_back > 0)
+                std::printf("    the fit below starts %zu cycles in (its earlier clicks are off its grid or unheard)\n",
+                            cycles_back);
+            if (stale > 0)
                 std::printf("    heard after the press before it: %zu clicks of the earlier playback, the last %.0f ms "
                             "after the press\n",
-                            fit->first, (first - 1)->onset_ms - press_ms);
+                            stale, (first - 1)->onset_ms - press_ms);
             if (other_sounds > 0)
                 std::printf("    %zu other sounds between the press and STOP (the give-up signal's notes)\n", other_sounds);
             const std::vector<bench::HeardClick> own(first, heard.end());
@@ -339,11 +364,42 @@ public:
     }
 
 private:
-    static void reportFit(const bench::MetreFit& fit) {
+    static std::size_t cycleUnits(int metre) {
+        const auto schedule = bench::playbackSchedule(metre);
+        return static_cast<std::size_t>(schedule[(schedule.size() - 1) / rhythm::cycles].units);
+    }
+
+    // How many whole cycles before `from_ms` hold at least one click on the fit's grid.
+    static std::size_t cyclesBefore(const std::vector<bench::HeardClick>& heard, const bench::MetreFit& fit,
+                                    double from_ms) {
+        const auto schedule = bench::playbackSchedule(fit.metre);
+        const std::size_t per_cycle = (schedule.size() - 1) / rhythm::cycles;
+        const double cycle_ms = cycleUnits(fit.metre) * static_cast<double>(fit.unit_ms);
+        const double grid = from_ms - fit.errors_ms.front();
+        std::size_t back = 0;
+        while (back + 1 < static_cast<std::size_t>(rhythm::cycles)) {
+            const double start = grid - (back + 1) * cycle_ms;
+            bool any = false;
+            for (std::size_t k = 0; k < per_cycle && !any; ++k)
+                for (const auto& click : heard)
+                    if (click.note == schedule[k].note &&
+                        std::fabs(click.onset_ms - start - schedule[k].units * fit.unit_ms) <= bench::on_grid_ms)
+                        any = true;
+            if (!any) break;
+            ++back;
+        }
+        return back;
+    }
+
+    void reportFit(const bench::MetreFit& fit) const {
         std::printf("    metre %2d u=%4d ms  clicks %3zu%s  |error| median %.3f max %.3f ms  first %+.3f ms  "
                     "drift %+.3f ms/10 s\n",
                     fit.metre, fit.unit_ms, fit.clicks, fit.complete ? " (whole)" : "", fit.median_abs_ms,
                     fit.max_abs_ms, fit.first_error_ms, fit.drift_ms_per_10s);
+        if (!options_.verbose) return;
+        std::printf("    errors, ms:");
+        for (double error : fit.errors_ms) std::printf(" %+.3f", error);
+        std::printf("\n");
     }
 
     // Each click of the paused playback against the grid the clicks before the pause set. A
@@ -361,35 +417,59 @@ private:
         std::sort(raw_before.begin(), raw_before.end());
         const double offset = raw_before.empty() ? 0 : raw_before[raw_before.size() / 2];
 
-        auto inOrder = [&](std::size_t k) { return std::min(k, schedule.size() - 1); };
-        auto nearestOfPitch = [&](std::size_t k) {
-            std::size_t best = inOrder(k);
-            for (std::size_t j = 0; j < schedule.size(); ++j)
-                if (schedule[j].note == heard[k].note &&
-                    std::fabs(heard[k].onset_ms - offset - dueOf(j)) < std::fabs(heard[k].onset_ms - offset - dueOf(best)))
-                    best = j;
-            return best;
+        // Candidate readings of the clicks after the pause: the notes in order, `shift` slots on
+        // (shift > 0: that many notes were not heard), or each the nearest note of its pitch.
+        constexpr int nearest_reading = 1000;
+        constexpr int widest_shift = 4;
+        auto slotOf = [&](std::size_t k, int reading) -> std::optional<std::size_t> {
+            if (reading == nearest_reading) {
+                std::optional<std::size_t> best;
+                for (std::size_t j = 0; j < schedule.size(); ++j)
+                    if (schedule[j].note == heard[k].note &&
+                        (!best || std::fabs(heard[k].onset_ms - offset - dueOf(j)) <
+                                      std::fabs(heard[k].onset_ms - offset - dueOf(*best))))
+                        best = j;
+                return best;
+            }
+            const auto slot = static_cast<std::ptrdiff_t>(k) + (heard[k].onset_ms < pause_from ? 0 : reading);
+            if (slot < 0 || static_cast<std::size_t>(slot) >= schedule.size() ||
+                schedule[static_cast<std::size_t>(slot)].note != heard[k].note)
+                return std::nullopt;
+            return static_cast<std::size_t>(slot);
         };
         // Spread of the errors of the clicks heard a second or more after the pause.
-        auto spreadAfter = [&](auto slotOf) {
+        auto spreadAfter = [&](int reading) -> std::optional<double> {
             double low = 1e300, high = -1e300;
             for (std::size_t k = 0; k < heard.size(); ++k) {
+                const auto slot = slotOf(k, reading);
+                if (!slot) return std::nullopt;
                 if (heard[k].onset_ms < pause_to + ms_per_s) continue;
-                const double error = heard[k].onset_ms - offset - dueOf(slotOf(k));
+                const double error = heard[k].onset_ms - offset - dueOf(*slot);
                 low = std::min(low, error), high = std::max(high, error);
             }
             return high - low;
         };
-        const bool in_order = spreadAfter(inOrder) <= spreadAfter(nearestOfPitch);
+        int reading = nearest_reading;
+        auto best_spread = spreadAfter(nearest_reading);
+        for (int shift : {0, 1, -1, 2, -2, 3, -3, widest_shift, -widest_shift}) {
+            const auto spread = spreadAfter(shift);
+            if (spread && (!best_spread || *spread < *best_spread)) best_spread = spread, reading = shift;
+        }
+        if (!best_spread) {
+            std::printf("    metre %2d u=%4d ms; no reading of the clicks after the pause matches their pitches\n",
+                        fit.metre, fit.unit_ms);
+            return;
+        }
         std::printf("    metre %2d u=%4d ms; the server stopped for %.0f ms, %.0f ms after the first click; "
-                    "clicks after it taken as %s\n",
-                    fit.metre, fit.unit_ms, pause_to - pause_from, pause_from - heard.front().onset_ms,
-                    in_order ? "the next notes in order" : "the nearest notes of their pitch (some dropped)");
+                    "clicks after it read as ",
+                    fit.metre, fit.unit_ms, pause_to - pause_from, pause_from - heard.front().onset_ms);
+        if (reading == nearest_reading) std::printf("the nearest notes of their pitch\n");
+        else std::printf("the notes in order, %d on (%d not heard)\n", reading, reading);
         std::printf("    click due at (ms from the pause's start) -> error ms, note\n");
         double worst_after = 0;
         std::size_t after_count = 0, slots_heard = 0, last_slot = 0;
         for (std::size_t k = 0; k < heard.size(); ++k) {
-            const std::size_t slot = in_order ? inOrder(k) : nearestOfPitch(k);
+            const std::size_t slot = slotOf(k, reading).value_or(0);
             const double due = dueOf(slot) + offset;
             const double error = heard[k].onset_ms - due;
             if (due > pause_to) {
@@ -418,7 +498,7 @@ private:
     std::vector<Question> questions_;
     Pause pause_;
     std::vector<float> samples_;
-    std::int64_t start_ns_ = 0;
+    std::unique_ptr<bench::SampleClock> sample_clock_;
 };
 
 }  // namespace
