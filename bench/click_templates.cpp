@@ -72,8 +72,8 @@ std::optional<std::size_t> firstAboveSilence(const std::vector<float>& samples, 
     return std::nullopt;
 }
 
-std::vector<std::vector<float>> cutTakes(const std::vector<float>& recording, std::size_t silence_frames) {
-    std::vector<std::vector<float>> takes;
+std::vector<Take> cutTakes(const std::vector<float>& recording, std::size_t silence_frames) {
+    std::vector<Take> takes;
     std::size_t quiet = silence_frames;  // the recording is taken to start after silence
     std::size_t start = 0;
     bool inside = false;
@@ -88,8 +88,8 @@ std::vector<std::vector<float>> cutTakes(const std::vector<float>& recording, st
             continue;
         }
         if (++quiet == silence_frames && inside) {
-            takes.emplace_back(recording.begin() + static_cast<std::ptrdiff_t>(start),
-                               recording.begin() + static_cast<std::ptrdiff_t>(i + 1 - silence_frames));
+            takes.push_back({start, std::vector<float>(recording.begin() + static_cast<std::ptrdiff_t>(start),
+                                                       recording.begin() + static_cast<std::ptrdiff_t>(i + 1 - silence_frames))});
             inside = false;
         }
     }

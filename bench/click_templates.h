@@ -29,7 +29,11 @@ std::optional<std::size_t> firstAboveSilence(const std::vector<float>& samples, 
 
 // Cuts a recording of lone notes into takes: each take starts at the first sample above silence
 // after at least `silence_frames` of silence and ends where the next such silence begins.
-std::vector<std::vector<float>> cutTakes(const std::vector<float>& recording, std::size_t silence_frames);
+struct Take {
+    std::size_t start = 0;  // in the recording
+    std::vector<float> samples;
+};
+std::vector<Take> cutTakes(const std::vector<float>& recording, std::size_t silence_frames);
 
 // Averages takes of one note after aligning each to the first one (within a few samples, by
 // correlation of their attacks), and trims the result to start at its first sample above silence.

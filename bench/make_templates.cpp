@@ -139,15 +139,26 @@ int main(int argc, char** argv) try {
     midi.ferme();
     const auto recording = capture.stop();
 
-    auto takes = bench::cutTakes(recording, static_cast<std::size_t>(silence_between_takes_s * options.rate));
-    const std::size_t expected = (rounds + 1) * std::size(notes);
-    if (takes.size() != expected) {
-        std::fprintf(stderr, "make_templates: %zu takes heard, %zu played\n", takes.size(), expected);
-        return 1;
-    }
-    takes.erase(takes.begin(), takes.begin() + std::size(notes));  // the output's first round
+    // Which note each take is, counted back from the last (the output may drop a note while
+    // it starts): takes lie whole note spacings apart.
+    const auto takes = bench::cutTakes(recording, static_cast<std::size_t>(silence_between_takes_s * options.rate));
+    const auto played = static_cast<long>((rounds + 1) * std::size(notes));
+    const double spacing_frames = note_spacing_ms / ms_per_s * options.rate;
     std::map<int, std::vector<std::vector<float>>> by_note;
-    for (std::size_t k = 0; k < takes.size(); ++k) by_note[notes[k % std::size(notes)]].push_back(takes[k]);
+    long index = played - 1;
+    for (std::size_t k = takes.size(); k-- > 0;) {
+        if (k + 1 < takes.size())
+            index -= std::lround(static_cast<double>(takes[k + 1].start - takes[k].start) / spacing_frames);
+        // The first round only started the output.
+        if (index >= static_cast<long>(std::size(notes)))
+            by_note[notes[static_cast<std::size_t>(index) % std::size(notes)]].push_back(takes[k].samples);
+    }
+    std::printf("%zu takes heard of %ld notes played\n", takes.size(), played);
+    for (const int note : notes)
+        if (by_note[note].size() < 2) {
+            std::fprintf(stderr, "make_templates: too few takes of note %d\n", note);
+            return 1;
+        }
 
     // Check: templates from all takes but the last, mixed from the last ones.
     bench::TemplateSet seen{options.rate, {}};

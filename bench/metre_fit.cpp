@@ -94,9 +94,12 @@ MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_
     return fit;
 }
 
-std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks) {
-    std::optional<MetreFit> best;
-    std::size_t best_on_grid = 0;
+std::vector<MetreFit> fitMetres(const std::vector<HeardClick>& clicks) {
+    struct Candidate {
+        MetreFit fit;
+        std::size_t on_grid;
+    };
+    std::vector<Candidate> candidates;
     for (int metre = 1; metre <= metre_count; ++metre) {
         const auto schedule = playbackSchedule(metre);
         const std::size_t compared = std::min(clicks.size(), schedule.size());
@@ -104,19 +107,28 @@ std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks) {
         for (std::size_t k = 0; k < compared && same_notes; ++k) same_notes = clicks[k].note == schedule[k].note;
         if (!same_notes) continue;
         for (int unit : possibleUnits(metre)) {
-            const MetreFit fit = fitSchedule(clicks, metre, unit, {});
+            MetreFit fit = fitSchedule(clicks, metre, unit, {});
             const auto on_grid = static_cast<std::size_t>(std::count_if(
                 fit.errors_ms.begin(), fit.errors_ms.end(), [](double e) { return std::fabs(e) <= on_grid_ms; }));
             if (on_grid < on_grid_share * fit.errors_ms.size()) continue;
-            // The longer schedule explains more clicks; among equals, the tighter fit wins.
-            if (!best || fit.clicks > best->clicks || (fit.clicks == best->clicks && on_grid > best_on_grid) ||
-                (fit.clicks == best->clicks && on_grid == best_on_grid && fit.median_abs_ms < best->median_abs_ms)) {
-                best = fit;
-                best_on_grid = on_grid;
-            }
+            candidates.push_back({std::move(fit), on_grid});
         }
     }
-    return best;
+    // The longer schedule explains more clicks; among equals, the tighter fit wins.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.fit.clicks != b.fit.clicks) return a.fit.clicks > b.fit.clicks;
+        if (a.on_grid != b.on_grid) return a.on_grid > b.on_grid;
+        return a.fit.median_abs_ms < b.fit.median_abs_ms;
+    });
+    std::vector<MetreFit> fits;
+    for (auto& candidate : candidates) fits.push_back(std::move(candidate.fit));
+    return fits;
+}
+
+std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks) {
+    auto fits = fitMetres(clicks);
+    if (fits.empty()) return std::nullopt;
+    return fits.front();
 }
 
 std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks) {

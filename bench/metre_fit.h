@@ -45,6 +45,9 @@ inline constexpr double on_grid_ms = 2.0;
 // The metre whose pitches match every click's note and whose schedule fits their onsets best
 // (the most clicks on the grid, then the smallest median error); nothing when none fits.
 std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks);
+// Every metre and unit that fits so, best first (too few clicks may leave several: a cycle's
+// first notes are the same in metres 25 and 30).
+std::vector<MetreFit> fitMetres(const std::vector<HeardClick>& clicks);
 
 // The metre of the last clicks: the longest run of clicks at the end that one metre's playback
 // explains from its first note on (earlier clicks are another playback's, heard late). Returns

@@ -358,7 +358,20 @@ public:
             if (other_sounds > 0)
                 std::printf("    %zu other sounds between the press and STOP (the give-up signal's notes)\n", other_sounds);
             const std::vector<bench::HeardClick> own(first, heard.end());
-            if (paused) reportPause(own, fit->fit);
+            if (paused) {
+                // The clicks before the pause may not tell metres apart that begin alike: the
+                // one that also explains the clicks after it is taken.
+                std::vector<bench::HeardClick> before;
+                for (const auto& click : own)
+                    if (click.onset_ms < pause_.from_ns / ns_per_ms) before.push_back(click);
+                std::optional<bench::MetreFit> chosen;
+                std::optional<double> chosen_spread;
+                for (const auto& candidate : bench::fitMetres(before)) {
+                    const auto spread = reportPause(own, candidate, false);
+                    if (spread && (!chosen_spread || *spread < *chosen_spread)) chosen = candidate, chosen_spread = spread;
+                }
+                reportPause(own, chosen.value_or(fit->fit), true);
+            }
             else reportFit(fit->fit);
         }
     }
@@ -406,7 +419,10 @@ private:
     // click after the pause is either the next note in order (nothing dropped, maybe late) or the
     // note of its pitch due nearest to it (notes due in the pause dropped): whichever leaves the
     // clicks after the pause the more evenly placed is reported.
-    void reportPause(const std::vector<bench::HeardClick>& heard, const bench::MetreFit& fit) const {
+    // Returns how evenly the clicks after the pause lie on the reading taken (the smaller, the
+    // better this metre explains them); prints the clicks when `print`.
+    std::optional<double> reportPause(const std::vector<bench::HeardClick>& heard, const bench::MetreFit& fit,
+                                      bool print) const {
         const double pause_from = pause_.from_ns / ns_per_ms, pause_to = pause_.to_ns / ns_per_ms;
         const auto schedule = bench::playbackSchedule(fit.metre);
         const double grid = heard.front().onset_ms;
@@ -455,10 +471,11 @@ private:
             const auto spread = spreadAfter(shift);
             if (spread && (!best_spread || *spread < *best_spread)) best_spread = spread, reading = shift;
         }
+        if (!print) return best_spread;
         if (!best_spread) {
             std::printf("    metre %2d u=%4d ms; no reading of the clicks after the pause matches their pitches\n",
                         fit.metre, fit.unit_ms);
-            return;
+            return best_spread;
         }
         std::printf("    metre %2d u=%4d ms; the server stopped for %.0f ms, %.0f ms after the first click; "
                     "clicks after it read as ",
@@ -485,6 +502,7 @@ private:
         std::printf("    clicks due after the pause: %zu, worst |error| %.3f ms; notes missing up to the last "
                     "heard: %zu\n",
                     after_count, worst_after, last_slot + 1 - std::min(last_slot + 1, slots_heard));
+        return best_spread;
     }
 
     Options options_;
