@@ -53,21 +53,22 @@ std::vector<int> possibleUnits(int metre) {
     return units;
 }
 
-MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_ms,
-                     const std::vector<bool>& use) {
+MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_ms, std::size_t first_slot) {
     const auto schedule = playbackSchedule(metre);
     MetreFit fit;
     fit.metre = metre;
     fit.unit_ms = unit_ms;
-    fit.clicks = std::min(clicks.size(), schedule.size());
-    fit.complete = clicks.size() >= schedule.size();
+    fit.first_slot = first_slot;
+    if (first_slot >= schedule.size()) return fit;
+    fit.clicks = std::min(clicks.size(), schedule.size() - first_slot);
+    fit.complete = first_slot == 0 && clicks.size() >= schedule.size();
     if (fit.clicks == 0) return fit;
     std::vector<double> raw, times;
+    const int first_units = schedule[first_slot].units;
     for (std::size_t k = 0; k < fit.clicks; ++k) {
-        if (k < use.size() && !use[k]) continue;
-        const double due = clicks.front().onset_ms + schedule[k].units * static_cast<double>(unit_ms);
-        raw.push_back(clicks[k].onset_ms - due);
-        times.push_back(schedule[k].units * static_cast<double>(unit_ms));
+        const double since_first = (schedule[first_slot + k].units - first_units) * static_cast<double>(unit_ms);
+        raw.push_back(clicks[k].onset_ms - (clicks.front().onset_ms + since_first));
+        times.push_back(since_first);
     }
     const double offset = median(raw);
     double mean_t = 0, mean_e = 0;
@@ -102,22 +103,26 @@ std::vector<MetreFit> fitMetres(const std::vector<HeardClick>& clicks) {
     std::vector<Candidate> candidates;
     for (int metre = 1; metre <= metre_count; ++metre) {
         const auto schedule = playbackSchedule(metre);
-        const std::size_t compared = std::min(clicks.size(), schedule.size());
-        bool same_notes = compared >= 2;
-        for (std::size_t k = 0; k < compared && same_notes; ++k) same_notes = clicks[k].note == schedule[k].note;
-        if (!same_notes) continue;
-        for (int unit : possibleUnits(metre)) {
-            MetreFit fit = fitSchedule(clicks, metre, unit, {});
-            const auto on_grid = static_cast<std::size_t>(std::count_if(
-                fit.errors_ms.begin(), fit.errors_ms.end(), [](double e) { return std::fabs(e) <= on_grid_ms; }));
-            if (on_grid < on_grid_share * fit.errors_ms.size()) continue;
-            candidates.push_back({std::move(fit), on_grid});
+        const std::size_t per_cycle = (schedule.size() - 1) / rhythm::cycles;
+        for (std::size_t phase = 0; phase < per_cycle; ++phase) {
+            const std::size_t compared = std::min(clicks.size(), schedule.size() - phase);
+            bool same_notes = compared >= 2;
+            for (std::size_t k = 0; k < compared && same_notes; ++k) same_notes = clicks[k].note == schedule[k + phase].note;
+            if (!same_notes) continue;
+            for (int unit : possibleUnits(metre)) {
+                MetreFit fit = fitSchedule(clicks, metre, unit, phase);
+                const auto on_grid = static_cast<std::size_t>(std::count_if(
+                    fit.errors_ms.begin(), fit.errors_ms.end(), [](double e) { return std::fabs(e) <= on_grid_ms; }));
+                if (on_grid < on_grid_share * fit.errors_ms.size()) continue;
+                candidates.push_back({std::move(fit), on_grid});
+            }
         }
     }
     // The longer schedule explains more clicks; among equals, the tighter fit wins.
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.fit.clicks != b.fit.clicks) return a.fit.clicks > b.fit.clicks;
         if (a.on_grid != b.on_grid) return a.on_grid > b.on_grid;
+        if (a.fit.first_slot != b.fit.first_slot) return a.fit.first_slot < b.fit.first_slot;
         return a.fit.median_abs_ms < b.fit.median_abs_ms;
     });
     std::vector<MetreFit> fits;

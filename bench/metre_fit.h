@@ -28,6 +28,7 @@ struct HeardClick {
 struct MetreFit {
     int metre = 0;
     int unit_ms = 0;
+    std::size_t first_slot = 0;             // notes of the playback due before the first click heard
     std::size_t clicks = 0;                 // how many clicks of the playback were heard
     bool complete = false;                  // every note of the playback, closing note included
     std::vector<double> errors_ms;          // onset - schedule, less the median of these
@@ -43,7 +44,8 @@ inline constexpr double on_grid_share = 0.75;
 inline constexpr double on_grid_ms = 2.0;
 
 // The metre whose pitches match every click's note and whose schedule fits their onsets best
-// (the most clicks on the grid, then the smallest median error); nothing when none fits.
+// (the most clicks on the grid, then the smallest median error); nothing when none fits. The
+// first click may be any note of the first cycle (the ones before it went unheard).
 std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks);
 // Every metre and unit that fits so, best first (too few clicks may leave several: a cycle's
 // first notes are the same in metres 25 and 30).
@@ -58,8 +60,7 @@ struct TrailingFit {
 };
 std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks);
 
-// The same for a known metre and unit, with errors only over the clicks `use` marks.
-MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_ms,
-                     const std::vector<bool>& use);
+// The same for a known metre and unit, the first click being note `first_slot` of the playback.
+MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_ms, std::size_t first_slot = 0);
 
 }  // namespace battues::bench

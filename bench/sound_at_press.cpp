@@ -322,8 +322,11 @@ public:
             // belong to this playback too, even when one of them (its first note) went unheard.
             const std::size_t cycles_back = cyclesBefore(heard, fit->fit, first->onset_ms);
             const double cycle_ms = cycleUnits(fit->fit.metre) * static_cast<double>(fit->fit.unit_ms);
-            const double first_due_ms = first->onset_ms - fit->fit.errors_ms.front() - cycles_back * cycle_ms;
-            bool first_heard = true;
+            const double first_due_ms =
+                first->onset_ms - fit->fit.errors_ms.front() -
+                bench::playbackSchedule(fit->fit.metre)[fit->fit.first_slot].units * static_cast<double>(fit->fit.unit_ms) -
+                cycles_back * cycle_ms;
+            bool first_heard = fit->fit.first_slot == 0;
             if (cycles_back > 0) {
                 first_heard = false;
                 for (auto click = heard.begin(); click != first; ++click)
@@ -348,9 +351,10 @@ public:
                     std::printf(" %.1f/%d/%.3f", msOfFrame(click.onset) - press_ms, click.note, click.match);
                 std::printf("\n");
             }
-            if (cycles_back > 0)
-                std::printf("    the fit below starts %zu cycles in (its earlier clicks are off its grid or unheard)\n",
-                            cycles_back);
+            if (cycles_back > 0 || fit->fit.first_slot > 0)
+                std::printf("    the fit below starts %zu cycles and %zu notes in (the notes before it unheard or off "
+                            "its grid)\n",
+                            cycles_back, fit->fit.first_slot);
             if (stale > 0)
                 std::printf("    heard after the press before it: %zu clicks of the earlier playback, the last %.0f ms "
                             "after the press\n",
@@ -388,7 +392,8 @@ private:
         const auto schedule = bench::playbackSchedule(fit.metre);
         const std::size_t per_cycle = (schedule.size() - 1) / rhythm::cycles;
         const double cycle_ms = cycleUnits(fit.metre) * static_cast<double>(fit.unit_ms);
-        const double grid = from_ms - fit.errors_ms.front();
+        const double grid =
+            from_ms - fit.errors_ms.front() - schedule[fit.first_slot].units * static_cast<double>(fit.unit_ms);
         std::size_t back = 0;
         while (back + 1 < static_cast<std::size_t>(rhythm::cycles)) {
             const double start = grid - (back + 1) * cycle_ms;
@@ -425,11 +430,12 @@ private:
                                       bool print) const {
         const double pause_from = pause_.from_ns / ns_per_ms, pause_to = pause_.to_ns / ns_per_ms;
         const auto schedule = bench::playbackSchedule(fit.metre);
-        const double grid = heard.front().onset_ms;
+        // heard.front() is note first_slot of the playback.
+        const double grid = heard.front().onset_ms - schedule[fit.first_slot].units * static_cast<double>(fit.unit_ms);
         auto dueOf = [&](std::size_t slot) { return grid + schedule[slot].units * static_cast<double>(fit.unit_ms); };
         std::vector<double> raw_before;
         for (std::size_t k = 0; k < heard.size() && heard[k].onset_ms < pause_from; ++k)
-            raw_before.push_back(heard[k].onset_ms - dueOf(k));
+            raw_before.push_back(heard[k].onset_ms - dueOf(k + fit.first_slot));
         std::sort(raw_before.begin(), raw_before.end());
         const double offset = raw_before.empty() ? 0 : raw_before[raw_before.size() / 2];
 
@@ -447,7 +453,7 @@ private:
                         best = j;
                 return best;
             }
-            const auto slot = static_cast<std::ptrdiff_t>(k) + (heard[k].onset_ms < pause_from ? 0 : reading);
+            const auto slot = static_cast<std::ptrdiff_t>(k + fit.first_slot) + (heard[k].onset_ms < pause_from ? 0 : reading);
             if (slot < 0 || static_cast<std::size_t>(slot) >= schedule.size() ||
                 schedule[static_cast<std::size_t>(slot)].note != heard[k].note)
                 return std::nullopt;
