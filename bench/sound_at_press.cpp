@@ -369,10 +369,10 @@ public:
                 for (const auto& click : own)
                     if (click.onset_ms < pause_.from_ns / ns_per_ms) before.push_back(click);
                 std::optional<bench::MetreFit> chosen;
-                std::optional<double> chosen_spread;
+                std::optional<Spread> chosen_spread;
                 for (const auto& candidate : bench::fitMetres(before)) {
                     const auto spread = reportPause(own, candidate, false);
-                    if (spread && (!chosen_spread || *spread < *chosen_spread)) chosen = candidate, chosen_spread = spread;
+                    if (spread && better(*spread, chosen_spread)) chosen = candidate, chosen_spread = spread;
                 }
                 reportPause(own, chosen.value_or(fit->fit), true);
             }
@@ -426,7 +426,21 @@ private:
     // clicks after the pause the more evenly placed is reported.
     // Returns how evenly the clicks after the pause lie on the reading taken (the smaller, the
     // better this metre explains them); prints the clicks when `print`.
-    std::optional<double> reportPause(const std::vector<bench::HeardClick>& heard, const bench::MetreFit& fit,
+    struct Spread {
+        double width = 0;     // of the errors of the clicks after the pause
+        double mean_abs = 0;  // of the same errors
+    };
+
+    // Prefers the evener reading; of readings as even (a metre of equal notes reads alike at any
+    // shift), the one that puts the clicks nearest their notes.
+    static bool better(const Spread& candidate, const std::optional<Spread>& best) {
+        constexpr double as_even_ms = 1.0;
+        if (!best) return true;
+        if (candidate.width < best->width - as_even_ms) return true;
+        return candidate.width <= best->width + as_even_ms && candidate.mean_abs < best->mean_abs;
+    }
+
+    std::optional<Spread> reportPause(const std::vector<bench::HeardClick>& heard, const bench::MetreFit& fit,
                                       bool print) const {
         const double pause_from = pause_.from_ns / ns_per_ms, pause_to = pause_.to_ns / ns_per_ms;
         const auto schedule = bench::playbackSchedule(fit.metre);
@@ -460,28 +474,34 @@ private:
             return static_cast<std::size_t>(slot);
         };
         // Spread of the errors of the clicks heard a second or more after the pause.
-        auto spreadAfter = [&](int reading) -> std::optional<double> {
-            double low = 1e300, high = -1e300;
+        // A reading must keep the clicks in the order of their notes.
+        auto spreadAfter = [&](int reading) -> std::optional<Spread> {
+            double low = 1e300, high = -1e300, sum_abs = 0;
+            std::size_t count = 0;
+            std::optional<std::size_t> previous;
             for (std::size_t k = 0; k < heard.size(); ++k) {
                 const auto slot = slotOf(k, reading);
-                if (!slot) return std::nullopt;
+                if (!slot || (previous && *slot <= *previous)) return std::nullopt;
+                previous = slot;
                 if (heard[k].onset_ms < pause_to + ms_per_s) continue;
                 const double error = heard[k].onset_ms - offset - dueOf(*slot);
                 low = std::min(low, error), high = std::max(high, error);
+                sum_abs += std::fabs(error);
+                ++count;
             }
-            return high - low;
+            return Spread{high - low, count ? sum_abs / count : 0.0};
         };
         int reading = nearest_reading;
-        auto best_spread = spreadAfter(nearest_reading);
+        auto best = spreadAfter(nearest_reading);
         for (int shift : {0, 1, -1, 2, -2, 3, -3, widest_shift, -widest_shift}) {
             const auto spread = spreadAfter(shift);
-            if (spread && (!best_spread || *spread < *best_spread)) best_spread = spread, reading = shift;
+            if (spread && better(*spread, best)) best = spread, reading = shift;
         }
-        if (!print) return best_spread;
-        if (!best_spread) {
+        if (!print) return best;
+        if (!best) {
             std::printf("    metre %2d u=%4d ms; no reading of the clicks after the pause matches their pitches\n",
                         fit.metre, fit.unit_ms);
-            return best_spread;
+            return best;
         }
         std::printf("    metre %2d u=%4d ms; the server stopped for %.0f ms, %.0f ms after the first click; "
                     "clicks after it read as ",
@@ -508,7 +528,7 @@ private:
         std::printf("    clicks due after the pause: %zu, worst |error| %.3f ms; notes missing up to the last "
                     "heard: %zu\n",
                     after_count, worst_after, last_slot + 1 - std::min(last_slot + 1, slots_heard));
-        return best_spread;
+        return best;
     }
 
     Options options_;
