@@ -6,7 +6,7 @@
 # their check, then RUNS runs of the press scenario and one of the 300 ms server pause.
 #   cmake --build build --target make_templates sound_at_press
 #   bash bench/sound_at_press.sh [build] [pulseaudio|pipewire|both]
-# Environment: RUNS (default 3), CAP_S (longest stretch of a metre heard, default 20), CLICKS_DIR
+# Environment: RATE (the sink's rate, default 48000), RUNS (default 3), CAP_S (longest stretch of a metre heard, default 20), CLICKS_DIR
 # (a folder for every click found: question, ms after its press, note, match), KEEP_DIR (a folder
 # where each run's recording, presses and templates are kept, for sound_at_press --analyse).
 set -uo pipefail
@@ -15,7 +15,7 @@ build=${1:-${BATTUES_BUILD_DIR:-$here/../build}}
 servers=${2:-both}
 runs=${RUNS:-3}
 cap_s=${CAP_S:-20}
-rate=48000
+rate=${RATE:-48000}  # the sink's and the recording's; the graph's under PipeWire
 [[ $servers == both ]] && servers="pulseaudio pipewire"
 source "$here/../tests/e2e/test_env.sh"
 
