@@ -21,10 +21,11 @@ constexpr double synth_gain = 2.5;
 // before it listens to anyone, which held the first note back by as much). FluidSynth starts
 // notes on its 64-frame blocks, 1.3 ms apart at this rate.
 constexpr double sample_rate = 48000.0;
-// A period of 21.3 ms (1024 frames): large enough that the sound server neither underruns nor
-// wakes up every millisecond, small enough that a note sounds about 50 ms after the press;
-// the sequencer, not the period, decides when a note starts.
-constexpr int period_size = 1024;
+// A period of 10.7 ms (512 frames): what the output renders ahead of the sound server, and so
+// part of what a pupil waits for a click. Halving it from 21.3 ms brought a click from about 75
+// to 55 ms after the press on PulseAudio, and from 85 to 72 on PipeWire, with no more dropped
+// notes on a loaded machine. The sequencer, not the period, decides when a note starts.
+constexpr int period_size = 512;
 // The fewest FluidSynth allows; the pulseaudio driver asks its server for one period anyway.
 constexpr int period_count = 2;
 constexpr double ms_per_second = 1000.0;

@@ -89,10 +89,13 @@ MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, Timelin
         anchored_before_render_ = true;
     } else if (note_on) {
         forgetPlayed();
-        if (queued_.empty() && now - last_note_on_ >= playback_gap)
+        if (queued_.empty() && now - last_note_on_ >= playback_gap) {
+            // A new playback: taken afresh from the output's next period, as at its start.
             anchorAt(now);
-        else
+            anchored_before_render_ = true;
+        } else {
             followOutput(now, true);
+        }
     }
 
     const SoundEngine::Tick current = engine_->tick();

@@ -66,9 +66,12 @@ public:
     // stalled, drifted or dead one. Never tears the driver down under the port's lock.
     void serviceOutput();
 
-    // How far behind its stamp every message sounds: more than the output renders ahead of the
-    // sound server (up to two periods while it fills its buffer), so nothing arrives late.
-    static constexpr std::chrono::milliseconds latency{50};
+    // How far behind its stamp every message is played on the sequencer. The mapping is always
+    // taken just as the output has rendered a period, so the sequencer never runs ahead of it;
+    // a note held until that moment (at most a period) must still be in time, with room for
+    // the jitter of the driver's thread. What is heard comes later still, by what the sound
+    // server buffers.
+    static constexpr std::chrono::milliseconds latency{30};
     // Silence after which the audio output is stopped.
     static constexpr std::chrono::seconds idle_stop_delay{5};
     // A note on this long after the previous one starts a new playback: the mapping is taken

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DriftTest,
     ::testing::Values(
         DriftCase{"bursts of one period in real time", 1000, {{1, 22}, {21, 22}, {23, 44}, {43, 44}, {45, 66}, {65, 66}}, false},
-        DriftCase{"a prefill of two periods", 1000, {{1, 44}, {20, 44}, {22, 66}, {42, 66}, {44, 88}}, false},
+        DriftCase{"a lead within the latency", 1000, {{1, 22}, {5, 26}, {10, 35}}, false},
         DriftCase{"the tick stands still a period past a due burst", 1000, {{1, 22}, {21, 22}, {30, 22}, {72, 22}}, true},
         DriftCase{"a slow start: the tick stands still from the first reading", 1000, {{5, 0}, {40, 0}, {80, 0}}, true},
         DriftCase{"a burst late by less than a period", 1000, {{1, 22}, {21, 22}, {40, 22}}, false},

@@ -32,6 +32,7 @@ struct ScheduledMessage {
     Tick at;
     Tick sent_when_tick_was;
     int key = 0;
+    TimelinePoint sent_at{};
 };
 
 struct PlayedNote {
@@ -142,7 +143,7 @@ struct Rig {
             const auto ahead = static_cast<std::int32_t>(at - fake.tick());
             if (ahead < 0 || ahead > most_ahead_ms) ++rig.bad_stamps;
             fake.schedule(message, at);
-            fake.all_scheduled.push_back({message.kind, at, fake.tick(), message.data1});
+            fake.all_scheduled.push_back({message.kind, at, fake.tick(), message.data1, rig.clock.now()});
         }
         void applyNow(const ShortMessage& message) override { fake.applyNow(message); }
         void removeScheduled() override { fake.removeScheduled(); }
@@ -350,8 +351,13 @@ TEST(SequencedPort, EveryPlaybackStartTakesTheMappingAfresh) {
     rig.engine->now_tick -= period_ms / 2;
     rig.engine->all_scheduled.clear();
     rig.click(400);
+    // The note waits for the output's next period, and is stamped from there: the line of
+    // the mapping passes through the tick of that period at the instant it was seen.
     ASSERT_EQ(rig.noteOnTicks().size(), 1u);
-    EXPECT_EQ(rig.noteOnTicks()[0], rig.engine->all_scheduled[0].sent_when_tick_was + SequencedPort::latency.count());
+    const auto& stamped = rig.engine->all_scheduled[0];
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(stamped.sent_at - rig.stamps.back());
+    EXPECT_LE(waited.count(), period_ms + SequencedPort::watch_interval.count());
+    EXPECT_EQ(stamped.at, stamped.sent_when_tick_was + SequencedPort::latency.count() - waited.count());
 }
 
 }  // namespace
