@@ -158,6 +158,11 @@ int FluidSynthEngine::periodMs() const {
     return static_cast<int>((period_size * ms_per_second + sample_rate - 1) / sample_rate);
 }
 
+int FluidSynthEngine::startupRenderMs() const {
+    // The driver fills its periods before it first waits for the server.
+    return period_count * periodMs();
+}
+
 SoundEngine::Tick FluidSynthEngine::tick() const {
     return sequencer_ ? fluid_sequencer_get_tick(sequencer_.get()) : 0;
 }

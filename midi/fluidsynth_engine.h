@@ -28,6 +28,7 @@ public:
     bool outputFailed() const override;
     std::unique_ptr<DetachedOutput> detachOutput() override;
     int periodMs() const override;
+    int startupRenderMs() const override;
     Tick tick() const override;
     void schedule(const ShortMessage& message, Tick at) override;
     void applyNow(const ShortMessage& message) override;

@@ -85,36 +85,36 @@ MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, Timelin
             return midi_ok;
         }
         if (!ensureOutput(now)) return midi_error_dropped;
-        anchorAt(now);
-        anchored_before_render_ = true;
+        // The driver renders a little ahead at once; the server takes audio only after that.
+        holdUntilPast(engine_->tick() + static_cast<SoundEngine::Tick>(engine_->startupRenderMs()), Hold::start);
     } else if (note_on) {
         forgetPlayed();
-        if (queued_.empty() && now - last_note_on_ >= playback_gap) {
-            // A new playback: taken afresh from the output's next period, as at its start.
-            anchorAt(now);
-            anchored_before_render_ = true;
-        } else {
+        if (queued_.empty() && now - last_note_on_ >= playback_gap)
+            holdUntilPast(engine_->tick(), Hold::start);  // a new playback, taken afresh
+        else
             followOutput(now, true);
-        }
+    }
+    if (note_on) last_note_on_ = now;
+    last_sent_sounding_ = mapping_.soundingTime(when);
+    if (hold_ != Hold::none) {
+        // The message waits in the port, to be stamped from where rendering really goes on.
+        queued_.push_back({when, read, 0});
+        return midi_ok;
     }
 
     const SoundEngine::Tick current = engine_->tick();
     SoundEngine::Tick tick = mapping_.tickFor(when);
     const std::int32_t ahead = TickMapping::ticksBetween(current, tick);
-    const std::int32_t most_ahead = static_cast<std::int32_t>((latency + period_).count());
+    const std::int32_t most_ahead = mostAhead();
     if (ahead < 0) {
         if (note_on) return midi_error_dropped;
         tick = current;
     } else if (ahead > most_ahead) {
         tick = current + static_cast<SoundEngine::Tick>(most_ahead);
     }
-    // While the output does not render, the message waits in the port, to be stamped from
-    // where rendering resumes.
-    if (!anchored_before_render_) engine_->schedule(read, tick);
+    engine_->schedule(read, tick);
     queued_.push_back({when, read, tick});
-    if (note_on) last_note_on_ = now;
     last_sound_ = std::max(last_sound_, now + ms(TickMapping::ticksBetween(current, tick)));
-    last_sent_sounding_ = mapping_.soundingTime(when);
     watcher_wake_.notify_all();
     return midi_ok;
 }
@@ -169,16 +169,21 @@ std::vector<std::string> SequencedPort::restartOrder() const {
     return order;
 }
 
-void SequencedPort::anchorAt(TimelinePoint now) {
-    anchor_tick_ = engine_->tick();
-    anchored_before_render_ = false;
-    mapping_.anchor(now, anchor_tick_);
+std::int32_t SequencedPort::mostAhead() const {
+    // A playback that started late is late as a whole: its notes are that much further ahead.
+    return static_cast<std::int32_t>((latency + mapping_.delay() + period_).count());
+}
+
+void SequencedPort::holdUntilPast(SoundEngine::Tick tick, Hold why) {
+    if (hold_ == Hold::none) engine_->removeScheduled();  // all that is queued waits from now on
+    hold_ = why;
+    release_tick_ = tick;
 }
 
 void SequencedPort::followOutput(TimelinePoint now, bool notes_due) {
     const SoundEngine::Tick current = engine_->tick();
-    if (anchored_before_render_) {
-        if (current != anchor_tick_) reanchor(now);
+    if (hold_ != Hold::none) {
+        if (TickMapping::ticksBetween(release_tick_, current) > 0) reanchor(now);
         return;
     }
     // Every reading counts towards the sawtooth's top, but with nothing due a drift only
@@ -186,17 +191,28 @@ void SequencedPort::followOutput(TimelinePoint now, bool notes_due) {
     if (mapping_.drifted(now, current, period_) && notes_due) {
         // Behind or ahead, the output is not where the notes expect it: they leave the
         // sequencer (left there, they would all play at once when it resumes) until it renders.
-        engine_->removeScheduled();
-        anchorAt(now);
-        anchored_before_render_ = true;
+        holdUntilPast(current, Hold::stall);
     }
 }
 
+std::chrono::milliseconds SequencedPort::startDelay(TimelinePoint now) const {
+    const auto first = std::find_if(queued_.begin(), queued_.end(),
+                                    [](const Queued& q) { return q.message.kind == MessageKind::note_on; });
+    if (first == queued_.end()) return ms(0);
+    const auto waited = std::chrono::ceil<std::chrono::milliseconds>(now - first->when);
+    const auto late = waited - (latency - start_margin);
+    return late > ms(0) && late <= max_start_delay ? late : ms(0);
+}
+
 void SequencedPort::reanchor(TimelinePoint now) {
-    anchorAt(now);
+    // A playback that waited for its output starts late as a whole, keeping its spacing; after
+    // a stall, only what was due meanwhile is lost.
+    const auto delay = hold_ == Hold::start ? startDelay(now) : ms(0);
+    hold_ = Hold::none;
+    mapping_.anchor(now, engine_->tick(), delay);
     engine_->removeScheduled();
     const SoundEngine::Tick current = engine_->tick();
-    const std::int32_t most_ahead = static_cast<std::int32_t>((latency + period_).count());
+    const std::int32_t most_ahead = mostAhead();
     std::deque<Queued> kept;
     for (auto queued : queued_) {
         queued.tick = mapping_.tickFor(queued.when);
@@ -214,7 +230,7 @@ void SequencedPort::reanchor(TimelinePoint now) {
 }
 
 void SequencedPort::forgetPlayed() {
-    if (anchored_before_render_) return;  // nothing of the queue is in the sequencer
+    if (hold_ != Hold::none) return;  // nothing of the queue is in the sequencer
     const SoundEngine::Tick current = engine_->tick();
     while (!queued_.empty() && TickMapping::ticksBetween(queued_.front().tick, current) > 0)
         queued_.pop_front();

@@ -84,6 +84,11 @@ public:
     // After an output could not be started, the next attempt waits this long: notes in between
     // are dropped silently, without asking every driver again for every note.
     static constexpr std::chrono::milliseconds restart_interval{1000};
+    // A playback whose output took longer than the latency to start sounds late by as much,
+    // as a whole, up to this; beyond it, its notes due meanwhile are dropped, as after a stall.
+    static constexpr std::chrono::milliseconds max_start_delay{100};
+    // How far ahead of the output the first note of a late playback is put.
+    static constexpr std::chrono::milliseconds start_margin{5};
     // How often the watcher looks at a running output.
     static constexpr std::chrono::milliseconds watch_interval{10};
 
@@ -97,8 +102,13 @@ private:
     bool ensureOutput(TimelinePoint now);                      // needs mutex_
     bool startOutput(const std::vector<std::string>& drivers);  // needs mutex_
     std::vector<std::string> restartOrder() const;
-    void anchorAt(TimelinePoint now);                           // needs mutex_
+    // Why the queue waits in the port: an output or a playback starting, or an output that
+    // stood still.
+    enum class Hold { none, start, stall };
+    void holdUntilPast(SoundEngine::Tick tick, Hold why);      // needs mutex_
+    std::chrono::milliseconds startDelay(TimelinePoint now) const;  // needs mutex_
     void reanchor(TimelinePoint now);                           // needs mutex_
+    std::int32_t mostAhead() const;                             // needs mutex_
     void followOutput(TimelinePoint now, bool notes_due);       // needs mutex_
     void forgetPlayed();                                        // needs mutex_
     bool stalled(TimelinePoint now) const;                      // needs mutex_
@@ -120,10 +130,10 @@ private:
     std::string working_driver_;
     std::string driver_name_;
     TickMapping mapping_{latency};
-    // The anchor was taken while the output did not render (at its start, or while it stood
-    // still): it is taken again the moment the tick moves, from where rendering really resumed.
-    bool anchored_before_render_ = false;
-    SoundEngine::Tick anchor_tick_ = 0;
+    // While the queue is held, the mapping waits for the tick to pass release_tick_, and is
+    // then taken from where rendering really goes on.
+    Hold hold_ = Hold::none;
+    SoundEngine::Tick release_tick_ = 0;
     std::deque<Queued> queued_;
     TimelinePoint last_sound_{};           // monotonic: when the last scheduled message is heard
     TimelinePoint last_note_on_{};         // monotonic: when the last note on was sent

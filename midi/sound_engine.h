@@ -49,6 +49,8 @@ public:
     virtual std::unique_ptr<DetachedOutput> detachOutput() = 0;
     // How far ahead of the sound server one period of the output renders, in ms.
     virtual int periodMs() const = 0;
+    // How much a freshly started output renders before the server has taken any, in ms.
+    virtual int startupRenderMs() const = 0;
 
     // The sequencer's present: how much audio has been rendered.
     virtual Tick tick() const = 0;

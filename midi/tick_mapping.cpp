@@ -14,15 +14,16 @@ std::int64_t roundedMs(std::chrono::microseconds offset) {
 }
 }  // namespace
 
-void TickMapping::anchor(TimelinePoint at, Tick tick) {
+void TickMapping::anchor(TimelinePoint at, Tick tick, std::chrono::milliseconds delay) {
     anchor_time_ = at;
     anchor_tick_ = tick;
+    delay_ = delay;
     observed_ = false;  // the anchor's own reading is where the sawtooth starts, not its range
 }
 
 TickMapping::Tick TickMapping::tickFor(TimelinePoint when) const {
     using namespace std::chrono;
-    const auto offset = duration_cast<microseconds>(when - anchor_time_ + latency_);
+    const auto offset = duration_cast<microseconds>(when - anchor_time_ + latency_ + delay_);
     return anchor_tick_ + static_cast<Tick>(roundedMs(offset));
 }
 

@@ -27,8 +27,9 @@ public:
     // the present the audio output renders, or messages would reach the synth after their time.
     explicit TickMapping(std::chrono::milliseconds latency) : latency_(latency) {}
 
-    // Fixes the mapping: the instant `at` corresponds to sequencer tick `tick`.
-    void anchor(TimelinePoint at, Tick tick);
+    // Fixes the mapping: the instant `at` corresponds to sequencer tick `tick`, and every
+    // message sounds `delay` later than its stamp plus the latency.
+    void anchor(TimelinePoint at, Tick tick, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
     // The tick at which a message stamped `when` plays: its place on the mapping plus the
     // latency, rounded to the nearest millisecond so that stamps a whole number of ms apart stay
@@ -39,10 +40,11 @@ public:
     // fallen behind the mapping by more than `period` or run ahead of the latency (see above).
     bool drifted(TimelinePoint now, Tick current, std::chrono::milliseconds period);
 
-    // The instant at which a message stamped `when` sounds (its stamp plus the latency).
-    TimelinePoint soundingTime(TimelinePoint when) const { return when + latency_; }
+    // The instant at which a message stamped `when` sounds (its stamp plus latency and delay).
+    TimelinePoint soundingTime(TimelinePoint when) const { return when + latency_ + delay_; }
 
     std::chrono::milliseconds latency() const { return latency_; }
+    std::chrono::milliseconds delay() const { return delay_; }
 
     // Signed distance from `from` to `to` in ticks, correct across the counter's wrap.
     static std::int32_t ticksBetween(Tick from, Tick to) { return static_cast<std::int32_t>(to - from); }
@@ -56,6 +58,7 @@ private:
     std::chrono::milliseconds latency_;
     TimelinePoint anchor_time_{};
     Tick anchor_tick_ = 0;
+    std::chrono::milliseconds delay_{0};
     bool observed_ = false;
     std::int64_t highest_lead_ = 0;
 };

@@ -10,6 +10,7 @@
 #                               # PULSE_SERVER, XDG_RUNTIME_DIR, ...; sets ENV_SERVER_PID
 #   env_start_xvfb              # exports DISPLAY
 #   env_record_start out.wav    # records the null sink's monitor
+#   env_record_offset           # seconds recorded so far
 #   ...
 #   env_record_stop
 #   env_stop_sound_server       # kills the server (SIGKILL: as a crash); start it again with
@@ -25,6 +26,7 @@ ENV_SINK=battues_null
 ENV_RATE=48000
 ENV_PIDS=()
 ENV_RECORD_PID=""
+ENV_RECORD_FILE=""
 ENV_PULSE_PID=""
 ENV_XVFB_PID=""
 ENV_BUS_PID=""
@@ -134,7 +136,7 @@ env_start_pipewire() {
   local runtime=$ENV_DIR/pipewire config=$ENV_DIR/pipewire-config
   mkdir -p "$runtime" "$config/pipewire/pipewire.conf.d" "$ENV_DIR/pipewire-state" "$ENV_DIR/home" &&
     chmod 700 "$runtime" || return 1
-  rm -rf "$runtime"/pipewire-0 "$runtime"/pipewire-0.lock "$runtime"/pipewire-0-manager* "$runtime/pulse"
+  rm -rf "$runtime"/pipewire-0 "$runtime"/pipewire-0.lock "$runtime"/pipewire-0-manager* "$runtime/pulse" "$ENV_DIR/pipewire-state"
   printf 'context.properties = { default.clock.rate = %s }\n' "$rate" \
     >"$config/pipewire/pipewire.conf.d/battues-rate.conf"
   export XDG_RUNTIME_DIR=$runtime
@@ -232,6 +234,7 @@ env_keep_sink_running() {
 # env_record_stop. Waits until the recorder is connected, so nothing played afterwards is lost.
 env_record_start() {
   local file=$1
+  ENV_RECORD_FILE=$file
   parec --device="$ENV_SINK.monitor" --file-format=wav --format=s16le --channels=2 --rate="$ENV_RATE" \
     --latency-msec=10 "$file" 2>"$ENV_DIR/parec.log" &
   ENV_RECORD_PID=$!
@@ -255,6 +258,14 @@ env_wait_for_recorder_in_step() {
     ((after - before >= wanted)) && return 0
   done
   env_fail "the null sink's monitor does not deliver sound"
+}
+
+# Seconds of sound in the recording so far: where in it an event now falls, give or take what
+# the recorder has not yet written (tens of milliseconds).
+env_record_offset() {
+  local size
+  size=$(stat -c %s "$ENV_RECORD_FILE" 2>/dev/null || echo 44)
+  awk -v s="$size" -v r="$ENV_RATE" 'BEGIN { printf "%.3f", (s > 44 ? s - 44 : 0) / 4 / r }'
 }
 
 env_recorder_connected() { pactl list short source-outputs | grep -q .; }

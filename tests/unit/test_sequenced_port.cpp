@@ -15,7 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 using Tick = SoundEngine::Tick;
 
-constexpr int period_ms = 22;
+constexpr int period_ms = 11;
+constexpr int click_ms = 40;
 constexpr int most_ahead_ms = static_cast<int>(SequencedPort::latency.count()) + period_ms;
 const auto note_on_84 = packShortMessage(midi_numbers::note_on_status, 84, midi_numbers::velocity);
 const auto note_off_84 = packShortMessage(midi_numbers::note_off_status, 84, 0);
@@ -67,6 +68,7 @@ public:
         return std::make_unique<DetachedOutput>();
     }
     int periodMs() const override { return period_ms; }
+    int startupRenderMs() const override { return period_ms; }
     Tick tick() const override { return now_tick; }
     void schedule(const ShortMessage& message, Tick at) override {
         queue.push_back({message.kind, at, now_tick, message.data1});
@@ -138,10 +140,11 @@ struct Rig {
         bool outputFailed() const override { return fake.outputFailed(); }
         std::unique_ptr<DetachedOutput> detachOutput() override { return fake.detachOutput(); }
         int periodMs() const override { return fake.periodMs(); }
+        int startupRenderMs() const override { return fake.startupRenderMs(); }
         Tick tick() const override { return fake.tick(); }
         void schedule(const ShortMessage& message, Tick at) override {
             const auto ahead = static_cast<std::int32_t>(at - fake.tick());
-            if (ahead < 0 || ahead > most_ahead_ms) ++rig.bad_stamps;
+            if (ahead < 0 || ahead > rig.allowed_ahead_ms) ++rig.bad_stamps;
             fake.schedule(message, at);
             fake.all_scheduled.push_back({message.kind, at, fake.tick(), message.data1, rig.clock.now()});
         }
@@ -178,9 +181,9 @@ struct Rig {
         const int key = first_click_key + static_cast<int>(stamps.size());
         stamps.push_back(clock.now());
         results.push_back(send(packShortMessage(midi_numbers::note_on_status, key, midi_numbers::velocity)));
-        advance(40);
+        advance(click_ms);
         send(packShortMessage(midi_numbers::note_off_status, key, 0));
-        advance(spacing_ms - 40);
+        advance(spacing_ms - click_ms);
     }
     // The clicks that reached the synth more than a period after they were meant to sound
     // (their stamp plus the latency) minus the most the output renders ahead of its server.
@@ -221,6 +224,7 @@ struct Rig {
     std::int64_t stall_from = -1;
     std::int64_t stall_until = -1;
     int bad_stamps = 0;
+    int allowed_ahead_ms = most_ahead_ms;
     std::vector<MidiResult> results;
     std::vector<TimelinePoint> stamps;
 };
@@ -270,6 +274,23 @@ TEST(SequencedPort, SlowStartIsCaughtUpAndLaterClicksAreOnTheGrid) {
     EXPECT_EQ(rig.lateClicks(), 0);
 }
 
+TEST(SequencedPort, AnOutputSlowToStartPlaysThePlaybackLateAsAWhole) {
+    Rig rig;
+    // The server takes its first audio 60 ms after the stream opened (a new stream being
+    // linked): the first click is not lost, and the metre keeps its spacing.
+    rig.stall(1, 60);
+    rig.allowed_ahead_ms = most_ahead_ms + static_cast<int>(SequencedPort::max_start_delay.count());
+    rig.clicks(4, 300);
+    EXPECT_EQ(rig.bad_stamps, 0);
+    ASSERT_EQ(rig.engine->played.size(), 4u);
+    EXPECT_EQ(rig.spacings(rig.engine->played), std::vector<int>(3, 300));
+    // The sender is told when its clicks are really heard.
+    const auto last_note_off = rig.stamps.back() + std::chrono::milliseconds(click_ms);
+    const auto heard_late = rig.port->lastSoundingTime() - last_note_off - SequencedPort::latency;
+    EXPECT_GT(heard_late, 0ms);
+    EXPECT_LE(heard_late, SequencedPort::max_start_delay);
+}
+
 TEST(SequencedPort, AStallOf300MsShiftsOnlyTheNotesDueDuringIt) {
     Rig rig;
     rig.clicks(4, 250);
@@ -305,7 +326,7 @@ TEST(SequencedPort, ADeadOutputIsTornDownWithWhatItHadQueued) {
     const auto new_note = packShortMessage(midi_numbers::note_on_status, 60, midi_numbers::velocity);
     EXPECT_EQ(rig.send(new_note), midi_ok);
     EXPECT_TRUE(rig.port->outputRunning());
-    rig.advance(SequencedPort::latency.count());
+    rig.advance(static_cast<int>(SequencedPort::latency.count()) + 3 * period_ms);
     ASSERT_EQ(rig.engine->played_notes.size(), 3u);  // the first two clicks, then the new note
     EXPECT_EQ(rig.engine->played_notes.back().key, 60);
     for (const auto& m : rig.engine->all_scheduled) EXPECT_EQ(m.key, 60);
