@@ -22,6 +22,30 @@ constexpr double ns_per_ms = 1e6;
 constexpr double ms_per_s = 1000.0;
 constexpr double other_sound_gap_ms = 30;
 
+// A note still sounds this long after a sample louder than loud_level; digital silence of at
+// least dropout_min_ms in that time is a hole in the output (an underrun), not the note's end.
+constexpr float loud_level = 0.05f;
+constexpr double note_sounding_ms = 300;
+constexpr double dropout_min_ms = 2;
+
+std::size_t countDropouts(const std::vector<float>& samples, std::size_t from, std::size_t to, int rate) {
+    const auto sounding = static_cast<std::size_t>(note_sounding_ms * rate / ms_per_s);
+    const auto shortest = static_cast<std::size_t>(dropout_min_ms * rate / ms_per_s);
+    std::size_t count = 0, run = 0;
+    std::optional<std::size_t> last_loud;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i) {
+        if (std::fabs(samples[i]) > loud_level) last_loud = i;
+        if (samples[i] == 0.0f) {
+            ++run;
+            continue;
+        }
+        const std::size_t run_start = i - run;
+        if (run >= shortest && last_loud && *last_loud < run_start && run_start - *last_loud < sounding) ++count;
+        run = 0;
+    }
+    return count;
+}
+
 class PressAnalysis {
 public:
     PressAnalysis(const PressRecord& record, const AnalysisOptions& options) : record_(record), options_(options) {}
@@ -114,7 +138,13 @@ public:
                             "after the press\n",
                             stale, (first - 1)->onset_ms - press_ms);
             if (other_sounds > 0)
-                std::printf("    %zu other sounds between the press and STOP (the give-up signal's notes)\n", other_sounds);
+                std::printf("    %zu other sounds between the press and STOP (the give-up signal's notes, or "
+                            "clicks broken up)\n",
+                            other_sounds);
+            const std::size_t dropouts = countDropouts(samples_, from, to, options_.rate);
+            if (dropouts > 0)
+                std::printf("    %zu dropouts: stretches of digital silence of %.0f ms or more inside a sounding note\n",
+                            dropouts, dropout_min_ms);
             const std::vector<HeardClick> own(first, heard.end());
             if (paused) {
                 // The clicks before the pause may not tell metres apart that begin alike: the
