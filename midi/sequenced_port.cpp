@@ -95,10 +95,12 @@ MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, Timelin
             followOutput(now, true);
     }
     if (note_on) last_note_on_ = now;
-    last_sent_sounding_ = mapping_.soundingTime(when);
     if (hold_ != Hold::none) {
-        // The message waits in the port, to be stamped from where rendering really goes on.
+        // The message waits in the port, to be stamped from where rendering really goes on;
+        // meanwhile the output must not be stopped as idle.
         queued_.push_back({when, read, 0});
+        last_sound_ = std::max(last_sound_, now + latency + max_start_delay);
+        last_sent_sounding_ = mapping_.soundingTime(when);
         return midi_ok;
     }
 
@@ -115,6 +117,7 @@ MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, Timelin
     engine_->schedule(read, tick);
     queued_.push_back({when, read, tick});
     last_sound_ = std::max(last_sound_, now + ms(TickMapping::ticksBetween(current, tick)));
+    last_sent_sounding_ = mapping_.soundingTime(when);
     watcher_wake_.notify_all();
     return midi_ok;
 }
@@ -232,7 +235,8 @@ void SequencedPort::reanchor(TimelinePoint now) {
 void SequencedPort::forgetPlayed() {
     if (hold_ != Hold::none) return;  // nothing of the queue is in the sequencer
     const SoundEngine::Tick current = engine_->tick();
-    while (!queued_.empty() && TickMapping::ticksBetween(queued_.front().tick, current) > 0)
+    // The sequencer has played everything up to its present tick, that tick included.
+    while (!queued_.empty() && TickMapping::ticksBetween(queued_.front().tick, current) >= 0)
         queued_.pop_front();
 }
 

@@ -40,7 +40,9 @@ bool TickMapping::drifted(TimelinePoint now, Tick current, std::chrono::millisec
         highest_lead_ = lead;
     }
     // The sawtooth itself spans a period below its top; beyond that, the output is behind.
-    const bool fell_behind = lead < highest_lead_ - (2 * period + reading_slack).count();
+    // The server may take several periods at a time, so never less than shortest_stall.
+    const auto behind_limit = std::max(2 * period + reading_slack, shortest_stall);
+    const bool fell_behind = lead < highest_lead_ - behind_limit.count();
     const bool ran_ahead = lead >= latency_.count();
     highest_lead_ = std::max(highest_lead_, lead);
     return fell_behind || ran_ahead;

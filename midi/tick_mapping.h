@@ -6,8 +6,9 @@
 // spacing, so notes keep exactly the spacing of their stamps. The output renders in bursts of
 // one period, so the tick seen at a given instant leads the anchor's line by an amount that
 // moves over a range of one period (a sawtooth). The output has drifted when the tick falls
-// more than a period below the bottom of that sawtooth, that is more than two periods below
-// the highest lead seen since the anchor (a slow start, a stall, an
+// more than a period below the bottom of that sawtooth, that is more than two periods (and
+// never less than shortest_stall) below the highest lead seen since the anchor (a slow
+// start, a stall, an
 // underrun, a paused server: later notes would sound late), or when it leads by so much that a
 // note sent now would land behind it (it caught up or skipped ahead: notes would be dropped).
 // A lead within the latency changes nothing audible between notes, so it is left alone.
@@ -51,6 +52,10 @@ public:
 
     // Slack beyond a period before a drift counts, for the jitter of reading the tick and the clock.
     static constexpr std::chrono::milliseconds reading_slack{5};
+    // Sound servers take audio in blocks of their own: PulseAudio's null sink and PipeWire were
+    // seen taking up to 36 ms at once from a stream of 10.7 ms periods. A fall below the
+    // sawtooth's top shorter than this is no stall.
+    static constexpr std::chrono::milliseconds shortest_stall{50};
 
 private:
     std::int64_t leadAt(TimelinePoint now, Tick current) const;
