@@ -23,6 +23,7 @@
 
 #include "bench/monitor_capture.h"
 #include "bench/onset_analysis.h"
+#include "exercise/answer_board.h"
 
 namespace {
 
@@ -30,14 +31,14 @@ using Steady = std::chrono::steady_clock;
 
 constexpr const char* default_source = "battues_null.monitor";
 constexpr int default_rate = 48000;
-// The cell's highlight area in the window: the board at (10, 17), cells on a 103 x 81 grid.
+// The cell's highlight area in the window: the board at (10, 17), cells on the press grid.
 constexpr int board_left = 10;
 constexpr int board_top = 17;
-constexpr int grid_width = 103;
-constexpr int grid_height = 81;
-constexpr int cell_width = 100;
-constexpr int cell_height = 80;
-constexpr int columns = 6;
+constexpr int grid_width = battues::board_grid::cell_width;
+constexpr int grid_height = battues::board_grid::cell_height;
+constexpr int cell_width = battues::board_grid::highlight_width;
+constexpr int cell_height = battues::board_grid::highlight_height;
+constexpr int columns = battues::board_grid::columns;
 constexpr unsigned long light_rgb = 0xFF8C00;  // the lights' orange
 constexpr auto poll_pause = std::chrono::microseconds(500);
 // Clicks are at least 300 ms apart: after an onset the next one is looked for this much later.
