@@ -37,12 +37,12 @@ public:
 class NoPort final : public MidiPort {
 public:
     int countOutputDevices() override { return 1; }
-    int open(MidiHandle& handle) override {
+    MidiResult open(MidiHandle& handle) override {
         handle = 1;
         return midi_ok;
     }
-    int send(MidiHandle, std::uint32_t, TimelinePoint) override { return midi_ok; }
-    int close(MidiHandle) override { return midi_ok; }
+    MidiResult send(MidiHandle, std::uint32_t, TimelinePoint) override { return midi_ok; }
+    MidiResult close(MidiHandle) override { return midi_ok; }
     TimelinePoint lastSoundingTime() const override { return {}; }
 };
 

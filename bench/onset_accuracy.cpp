@@ -56,10 +56,10 @@ class ScheduleLog final : public MidiPort {
 public:
     explicit ScheduleLog(MidiPort& port) : port_(port) {}
     int countOutputDevices() override { return port_.countOutputDevices(); }
-    int open(MidiHandle& handle) override { return port_.open(handle); }
-    int close(MidiHandle handle) override { return port_.close(handle); }
+    MidiResult open(MidiHandle& handle) override { return port_.open(handle); }
+    MidiResult close(MidiHandle handle) override { return port_.close(handle); }
     TimelinePoint lastSoundingTime() const override { return port_.lastSoundingTime(); }
-    int send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override {
+    MidiResult send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override {
         const bool note_on = (message & 0xF0) == midi_numbers::note_on_status && ((message >> 16) & 0x7F) > 0;
         if (note_on && !runs.empty()) runs.back().notes.push_back(when);
         return port_.send(handle, message, when);

@@ -1,6 +1,5 @@
 #pragma once
-// Starting FluidSynth's audio output: the desktop's sound server first, then the sound card,
-// then whatever else this FluidSynth build offers.
+// Starting FluidSynth's audio output through a driver that can serve a desktop.
 
 #include <string>
 #include <vector>
@@ -9,8 +8,10 @@
 
 namespace battues {
 
-// The audio drivers to try, in order: pulseaudio, alsa, then the build's others. The "file"
-// driver is left out: it writes a file instead of making sound.
+// The audio drivers to try, in order, among those this FluidSynth build has: the pulse
+// protocol first (PulseAudio, and PipeWire's pulse server, Debian 12's desktop default), then
+// PipeWire's own, then the sound card directly. Others (JACK, OSS, SDL, file) are never tried:
+// they would start a server of their own, grab a card behind the desktop's back, or make no sound.
 std::vector<std::string> audioDriverOrder(fluid_settings_t* settings);
 
 // Starts `driver_name` on `synth`; empty when it does not start.

@@ -18,8 +18,10 @@ public:
     FluidSynthLog(const FluidSynthLog&) = delete;
     FluidSynthLog& operator=(const FluidSynthLog&) = delete;
 
-    // The messages collected so far, oldest first, each as "level: text".
+    // The messages collected so far, oldest first, each as "level: text". Any thread.
     std::vector<std::string> messages() const;
+    // How many errors (and panics) have been reported so far. Any thread.
+    std::size_t errorCount() const;
 
     // Most messages kept; older ones are dropped so a long session cannot grow without bound.
     static constexpr std::size_t max_messages = 200;
@@ -29,6 +31,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::string> messages_;
+    std::size_t errors_ = 0;
 };
 
 }  // namespace battues

@@ -27,13 +27,13 @@ std::int32_t TMidi::ouvre() {
         if (showNoDeviceMessage_) showNoDeviceMessage_(no_device_message);
         return midi_numbers::no_device_result;
     }
-    const int result = port_.open(sortie);
+    const MidiResult result = port_.open(sortie);
     for (int channel = 1; channel <= midi_numbers::channel_count; ++channel)
         silence(static_cast<std::uint8_t>(channel));
     return result;
 }
 
-int TMidi::envoie(std::uint32_t message) {
+MidiResult TMidi::envoie(std::uint32_t message) {
     return port_.send(sortie, message, clock_.timelineNow());
 }
 
@@ -71,10 +71,10 @@ void TMidi::hasard() {
         joue(clockSeededDraw(clock_, hasard_draw_size) + hasard_lowest_note, hasard_note_ms);
 }
 
-int TMidi::ferme() {
+MidiResult TMidi::ferme() {
     for (int channel = 1; channel <= midi_numbers::channel_count; ++channel)
         silence(static_cast<std::uint8_t>(channel));
-    const int result = port_.close(sortie);
+    const MidiResult result = port_.close(sortie);
     sortie = 0;
     return result;
 }

@@ -47,7 +47,7 @@ public:
     // (even when the open failed). Without device: the message, -1, nothing sent.
     std::int32_t ouvre();
     // Sends a packed short message now; the result is the port's code.
-    int envoie(std::uint32_t message);
+    MidiResult envoie(std::uint32_t message);
     // All Notes Off on channel 1..16.
     void silence(std::uint8_t channel);
     // Note on (low 8 bits of `note`, velocity 95), wait `duree` ms, true note off.
@@ -64,7 +64,7 @@ public:
     // Give-up: ten notes 72..95, each a clock-seeded draw taken just before it, 50 ms each.
     void hasard();
     // Silences the 16 channels in order and closes the output. Call once, at shutdown.
-    int ferme();
+    MidiResult ferme();
 
     static constexpr const char* no_device_message = "Aucun instrument MIDI n'a été trouvé";
 

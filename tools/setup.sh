@@ -8,12 +8,13 @@ mode=${1:-run}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BATTUES_BUILD_DIR:-$root/build}
 
-build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libfluidsynth-dev
+build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libfluidsynth-dev libpulse-dev
                 qt6-charts-dev libqt6opengl6-dev)
 runtime_packages=(timgm6mb-soundfont fonts-liberation fonts-dejavu-core fonts-comic-neue)
 test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
-               pulseaudio pulseaudio-utils dbus dbus-x11 file dpkg-dev lintian
-               desktop-file-utils appstream python3 libpulse-dev
+               pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse
+               dbus dbus-x11 file dpkg-dev lintian
+               desktop-file-utils appstream python3
                libreoffice-calc-nogui libx11-dev)
 
 case "$mode" in

@@ -1,28 +1,41 @@
-# Private desktop pieces for end-to-end tests and benchmarks: a session bus, a PulseAudio daemon
-# with a null sink, an X server, and a recorder of what the sink plays. Source it from bash:
+# Private desktop pieces for end-to-end tests and benchmarks: a session bus, a sound server with a
+# null sink (PulseAudio, or PipeWire with wireplumber and its pulse server), an X server, and a
+# recorder of what the sink plays. Source it from bash:
 #
 #   source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
-#   env_setup                 # temp dir + cleanup trap (kills everything started here)
-#   env_start_session_bus     # exports DBUS_SESSION_BUS_ADDRESS
-#   env_start_pulse 48000     # exports PULSE_SERVER, PULSE_RUNTIME_PATH, XDG_RUNTIME_DIR
-#   env_start_xvfb            # exports DISPLAY
-#   env_record_start out.wav  # records the null sink's monitor
+#   env_setup                   # temp dir + cleanup trap (kills everything started here)
+#   env_start_session_bus       # exports DBUS_SESSION_BUS_ADDRESS
+#   env_start_sound_server pulseaudio|pipewire [rate]
+#                               # or env_start_pulse / env_start_pipewire [rate]; exports
+#                               # PULSE_SERVER, XDG_RUNTIME_DIR, ...; sets ENV_SERVER_PID
+#   env_start_xvfb              # exports DISPLAY
+#   env_record_start out.wav    # records the null sink's monitor
+#   env_record_offset           # seconds recorded so far
 #   ...
 #   env_record_stop
+#   env_stop_sound_server       # kills the server (SIGKILL: as a crash); start it again with
+#                               # env_start_sound_server, same name, same socket
 #
-# Works as root with no sound card and no display (CI). Everything lives in $ENV_DIR, which is
-# removed on exit; set ENV_KEEP=1 to keep it (its logs) for a post-mortem.
-# Functions return non-zero with a message on stderr when a piece cannot start.
+# The servers start as a desktop starts them: no feeder stream keeps the sink awake, so what
+# is measured is what a pupil meets. Works as root with no sound card and no display (CI).
+# Everything lives in $ENV_DIR, which is removed on exit; set ENV_KEEP=1 to keep it (its logs)
+# for a post-mortem. Functions return non-zero with a message on stderr when a piece cannot start.
 
 ENV_DIR=""
 ENV_SINK=battues_null
 ENV_RATE=48000
 ENV_PIDS=()
 ENV_RECORD_PID=""
+ENV_RECORD_FILE=""
 ENV_PULSE_PID=""
 ENV_XVFB_PID=""
 ENV_BUS_PID=""
 ENV_FEEDER_PID=""
+# The sound server now running ("pulseaudio" or "pipewire"), its main process (the PulseAudio
+# daemon, or the PipeWire daemon) and every process it is made of.
+ENV_SERVER=""
+ENV_SERVER_PID=""
+ENV_SERVER_PIDS=()
 
 # How long a daemon may take to answer before we give up, in tenths of a second.
 ENV_START_TIMEOUT_TENTHS=100
@@ -78,12 +91,14 @@ env_start_session_bus() {
 }
 
 # A private PulseAudio daemon whose default sink is a null sink at the given rate (default 48000).
-# It runs as whatever user we are, root included, with no card modules, no autospawn, no idle exit.
+# It runs as whatever user we are, root included, with no card modules, no autospawn, no idle exit;
+# as on a desktop, a sink idle for 5 s is suspended.
 env_start_pulse() {
   local rate=${1:-48000}
   ENV_RATE=$rate
   local runtime=$ENV_DIR/pulse
   mkdir -p "$runtime" "$ENV_DIR/home" && chmod 700 "$runtime" || return 1
+  rm -f "$runtime/native" "$runtime/pid"  # left by a server that was killed
   export XDG_RUNTIME_DIR=$runtime
   export PULSE_RUNTIME_PATH=$runtime
   export PULSE_STATE_PATH=$runtime/state
@@ -96,15 +111,91 @@ env_start_pulse() {
     --load="module-null-sink sink_name=$ENV_SINK rate=$rate channels=2" \
     --load="module-native-protocol-unix socket=$runtime/native auth-anonymous=1" \
     --load="module-always-sink" \
+    --load="module-suspend-on-idle" \
     >>"$ENV_DIR/pulse.log" 2>&1 &
   ENV_PULSE_PID=$!
   env_track_pid "$ENV_PULSE_PID"
+  ENV_SERVER=pulseaudio
+  ENV_SERVER_PID=$ENV_PULSE_PID
+  ENV_SERVER_PIDS=("$ENV_PULSE_PID")
   if ! env_wait_for pactl info; then
     env_fail "PulseAudio did not start: $(tail -n 5 "$ENV_DIR/pulse.log")"
     return 1
   fi
   pactl set-default-sink "$ENV_SINK" >/dev/null 2>&1
 }
+
+# A private PipeWire, as Debian 12's desktop starts it: the pipewire daemon, the wireplumber
+# session manager and the pipewire-pulse server, each its own process, from Debian's own
+# configuration; then a null sink made through the pulse server (default rate 48000: the
+# graph's clock rate). The configuration, state and runtime directories are private, so it
+# runs as root with no card and no user session, beside any other PipeWire on the machine.
+env_start_pipewire() {
+  local rate=${1:-48000}
+  ENV_RATE=$rate
+  local runtime=$ENV_DIR/pipewire config=$ENV_DIR/pipewire-config
+  mkdir -p "$runtime" "$config/pipewire/pipewire.conf.d" "$ENV_DIR/pipewire-state" "$ENV_DIR/home" &&
+    chmod 700 "$runtime" || return 1
+  rm -rf "$runtime"/pipewire-0 "$runtime"/pipewire-0.lock "$runtime"/pipewire-0-manager* "$runtime/pulse" "$ENV_DIR/pipewire-state"
+  printf 'context.properties = { default.clock.rate = %s }\n' "$rate" \
+    >"$config/pipewire/pipewire.conf.d/battues-rate.conf"
+  export XDG_RUNTIME_DIR=$runtime
+  export XDG_CONFIG_HOME=$config
+  export XDG_STATE_HOME=$ENV_DIR/pipewire-state
+  export PULSE_RUNTIME_PATH=$runtime/pulse
+  export PULSE_SERVER=unix:$runtime/pulse/native
+  export PULSE_COOKIE=$runtime/cookie
+  unset PIPEWIRE_REMOTE
+  local log=$ENV_DIR/pipewire.log
+  ENV_SERVER_PIDS=()
+  HOME=$ENV_DIR/home pipewire >>"$log" 2>&1 &
+  ENV_SERVER_PID=$!
+  env_track_pid "$ENV_SERVER_PID"
+  ENV_SERVER_PIDS+=("$ENV_SERVER_PID")
+  env_wait_for test -S "$runtime/pipewire-0" || env_fail "PipeWire did not start: $(tail -n 5 "$log")" || return 1
+  HOME=$ENV_DIR/home wireplumber >>"$ENV_DIR/wireplumber.log" 2>&1 &
+  env_track_pid "$!"
+  ENV_SERVER_PIDS+=("$!")
+  HOME=$ENV_DIR/home pipewire-pulse >>"$ENV_DIR/pipewire-pulse.log" 2>&1 &
+  env_track_pid "$!"
+  ENV_SERVER_PIDS+=("$!")
+  ENV_SERVER=pipewire
+  env_wait_for pactl info ||
+    env_fail "pipewire-pulse did not start: $(tail -n 5 "$ENV_DIR/pipewire-pulse.log")" || return 1
+  pactl load-module module-null-sink sink_name="$ENV_SINK" rate="$rate" channels=2 >/dev/null ||
+    env_fail "PipeWire made no null sink" || return 1
+  env_wait_for env_sink_exists || env_fail "the null sink did not appear" || return 1
+  pactl set-default-sink "$ENV_SINK" >/dev/null 2>&1
+  # The policy links a stream only once wireplumber has seen the sink.
+  env_wait_for env_default_sink_is_ours || env_fail "wireplumber did not take the null sink" || return 1
+}
+
+env_sink_exists() { pactl list short sinks | grep -q "[[:space:]]$ENV_SINK[[:space:]]"; }
+env_default_sink_is_ours() { [[ $(pactl get-default-sink 2>/dev/null) == "$ENV_SINK" ]]; }
+
+# Starts the sound server named by $1 ("pulseaudio" or "pipewire") at rate $2 (default 48000).
+env_start_sound_server() {
+  case "${1:-}" in
+    pulseaudio | pulse) env_start_pulse "${2:-48000}" ;;
+    pipewire) env_start_pipewire "${2:-48000}" ;;
+    *) env_fail "unknown sound server \"${1:-}\" (pulseaudio or pipewire)" ;;
+  esac
+}
+
+# Kills the running sound server and all its processes at once, as a crash would, and waits
+# until they are gone. Clients see their connection drop.
+env_stop_sound_server() {
+  local pid
+  ((${#ENV_SERVER_PIDS[@]})) || return 0
+  for pid in "${ENV_SERVER_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  for pid in "${ENV_SERVER_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  ENV_SERVER_PIDS=()
+  ENV_SERVER_PID=""
+  ENV_PULSE_PID=""
+}
+
+# Whether a client of the sound server is playing a stream now.
+env_playback_streams() { pactl list short sink-inputs 2>/dev/null; }
 
 # An X server on the first free display; exports DISPLAY.
 env_start_xvfb() {
@@ -121,7 +212,8 @@ env_start_xvfb() {
 # Keeps the null sink rendering in small blocks, so that its monitor delivers sound as it is
 # played. Left alone, the null sink renders two seconds at a time and its monitor delivers
 # nothing in between; a low-latency silent stream brings the block down to a few milliseconds.
-# Returns once the monitor keeps pace with real time. Not for idle-cost measurements.
+# Returns once the monitor keeps pace with real time. A desktop has no such stream: never use it
+# where what a pupil meets is measured (latency, idle cost).
 env_keep_sink_running() {
   [[ -n $ENV_FEEDER_PID ]] && return 0
   pacat --playback --raw --format=s16le --channels=2 --rate="$ENV_RATE" --latency-msec=20 \
@@ -142,12 +234,38 @@ env_keep_sink_running() {
 # env_record_stop. Waits until the recorder is connected, so nothing played afterwards is lost.
 env_record_start() {
   local file=$1
-  env_keep_sink_running || return 1
+  ENV_RECORD_FILE=$file
   parec --device="$ENV_SINK.monitor" --file-format=wav --format=s16le --channels=2 --rate="$ENV_RATE" \
     --latency-msec=10 "$file" 2>"$ENV_DIR/parec.log" &
   ENV_RECORD_PID=$!
   env_track_pid "$ENV_RECORD_PID"
-  env_wait_for env_recorder_connected || env_fail "parec did not connect: $(cat "$ENV_DIR/parec.log")"
+  env_wait_for env_recorder_connected || env_fail "parec did not connect: $(cat "$ENV_DIR/parec.log")" || return 1
+  env_wait_for_recorder_in_step "$file"
+}
+
+# Waits until the recording grows in step with real time. PulseAudio's null sink renders
+# blocks of up to two seconds while nothing asks it for less, and takes the recorder's
+# request only at the end of the block under way: until then its monitor delivers nothing,
+# and a stream that starts meanwhile waits for that block too. That is the null sink's way,
+# not a desktop's (a card's sink takes a new latency at once), so the recorder, our
+# microphone, settles before anything is measured. It plays nothing, unlike a feeder stream.
+env_wait_for_recorder_in_step() {
+  local file=$1 wanted=$((ENV_RATE * 4 / 20)) tries=60 before after  # 50 ms of 16-bit stereo
+  while ((tries-- > 0)); do
+    before=$(stat -c %s "$file" 2>/dev/null || echo 0)
+    sleep 0.1
+    after=$(stat -c %s "$file" 2>/dev/null || echo 0)
+    ((after - before >= wanted)) && return 0
+  done
+  env_fail "the null sink's monitor does not deliver sound"
+}
+
+# Seconds of sound in the recording so far: where in it an event now falls, give or take what
+# the recorder has not yet written (tens of milliseconds).
+env_record_offset() {
+  local size
+  size=$(stat -c %s "$ENV_RECORD_FILE" 2>/dev/null || echo 44)
+  awk -v s="$size" -v r="$ENV_RATE" 'BEGIN { printf "%.3f", (s > 44 ? s - 44 : 0) / 4 / r }'
 }
 
 env_recorder_connected() { pactl list short source-outputs | grep -q .; }

@@ -1,27 +1,14 @@
 #!/usr/bin/env bash
-# A pupil's exercise with the real program under Xvfb and a PulseAudio null sink: press the
-# question button, hear the metre (clicks counted, pitches told apart), press a cell while it
-# plays, give up if that was wrong, see the highlight over the metre asked and the scoreboard
-# change, quit; the results file then holds its header and the exercise's line.
+# A pupil's exercise with the real program under Xvfb and a null sink of the sound server that
+# BATTUES_SOUND_SERVER names (PulseAudio by default): press the question button, hear the metre
+# (clicks counted, pitches told apart), press a cell while it plays, give up if that was wrong,
+# see the highlight over the metre asked and the scoreboard change, quit; the results file then
+# holds its header and the exercise's line.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
 desktop_start
 export LC_ALL=C
-
-# Pitches of one cycle of each metre's pattern (84 starts a cycle, 72 a group, 60 the rest).
-cycle_of() {
-  local patterns=(11 1313 1312 1213 131313 121213 131212 131312 121313 11111111 13121212
-    12121213 13121213 12121313 13131312 2131 3121 212121 3131 312121 212131 21212121 313121
-    213131 313131 31212121 21212131 21213131 31313121 31313131)
-  local p=${patterns[$(($1 - 1))]} out="" j k
-  for ((j = 0; j < ${#p}; j += 2)); do
-    for ((k = 0; k < ${p:j:1}; k++)); do
-      if ((k > 0)); then out+="60 "; elif ((j == 0)); then out+="84 "; else out+="72 "; fi
-    done
-  done
-  echo "$out"
-}
 
 app_start
 window=$(app_window_of_size 640x480) || fail "the main window did not appear: $(cat "$ENV_DIR/app.log")"
@@ -58,12 +45,7 @@ if ((gave_up == 0)) && [[ $cell != 1 ]]; then fail "highlight over $cell after a
 heard_until=$(awk -v a="$press_time" -v b="$record_start" 'BEGIN { printf "%.3f", a - b }')
 mapfile -t clicks < <(/usr/bin/python3 "$BATTUES_SOURCE_DIR/tests/e2e/analyse_clicks.py" "$ENV_DIR/sound.wav" 0 "$heard_until")
 ((${#clicks[@]} >= 3)) || fail "only ${#clicks[@]} clicks heard in 4 s: ${clicks[*]}"
-read -r -a cycle < <(cycle_of "$cell")
-for i in "${!clicks[@]}"; do
-  expected=${cycle[$((i % ${#cycle[@]}))]}
-  heard=${clicks[i]#* }
-  [[ $heard == "$expected" ]] || fail "click $i is note $heard, expected $expected (clicks: ${clicks[*]})"
-done
+problem=$(pitches_against_cycle "$cell" "${clicks[@]}") || fail "$problem"
 note "heard ${#clicks[@]} clicks: ${clicks[*]}"
 pitches=$(printf '%s\n' "${clicks[@]}" | awk '{print $2}' | sort -u | xargs)
 note "pitches told apart: $pitches"

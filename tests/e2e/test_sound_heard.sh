@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real sound path makes sound: bravo played through TMidi and the FluidSynth port into a
-# private PulseAudio null sink is heard in the recording of its monitor, after silence. And
+# private null sink (of the sound server BATTUES_SOUND_SERVER names) is heard in the recording
+# of its monitor, after silence. And
 # with no SoundFont to be found, the port reports no device and says which package to install.
 set -uo pipefail
 build=${BATTUES_BUILD_DIR:?BATTUES_BUILD_DIR must name the build directory}
@@ -23,7 +24,7 @@ louder_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 env_setup
 env_start_session_bus || exit 1
-env_start_pulse 48000 || exit 1
+env_start_sound_server "${BATTUES_SOUND_SERVER:-pulseaudio}" 48000 || exit 1
 
 recording=$ENV_DIR/bravo.wav
 env_record_start "$recording" || exit 1

@@ -8,11 +8,12 @@ APP_STATUS=""
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "-- $*"; }
 
-# A private desktop for the program: session bus, PulseAudio with a null sink, X server.
+# A private desktop for the program: session bus, a sound server with a null sink (the one
+# BATTUES_SOUND_SERVER names, pulseaudio or pipewire; PulseAudio by default), X server.
 desktop_start() {
   env_setup
   env_start_session_bus || fail "no session bus"
-  env_start_pulse 48000 || fail "no PulseAudio"
+  env_start_sound_server "${BATTUES_SOUND_SERVER:-pulseaudio}" 48000 || fail "no ${BATTUES_SOUND_SERVER:-pulseaudio}"
   env_start_xvfb || fail "no X server"
 }
 
@@ -96,6 +97,20 @@ app_wait_end() {
   return 1
 }
 
+# Pitches of one cycle of each metre's pattern (84 starts a cycle, 72 a group, 60 the rest).
+cycle_of() {
+  local patterns=(11 1313 1312 1213 131313 121213 131212 131312 121313 11111111 13121212
+    12121213 13121213 12121313 13131312 2131 3121 212121 3131 312121 212131 21212121 313121
+    213131 313131 31212121 21212131 21213131 31313121 31313131)
+  local p=${patterns[$(($1 - 1))]} out="" j k
+  for ((j = 0; j < ${#p}; j += 2)); do
+    for ((k = 0; k < ${p:j:1}; k++)); do
+      if ((k > 0)); then out+="60 "; elif ((j == 0)); then out+="84 "; else out+="72 "; fi
+    done
+  done
+  echo "$out"
+}
+
 # The board cell whose 100 x 80 press-grid area shows inverted in a screenshot, or nothing;
 # $4 (default 0) pixels of the area may differ (the keyboard's focus frame may lie over it).
 highlighted_cell() {
@@ -107,5 +122,19 @@ highlighted_cell() {
     convert "$ENV_DIR/board_negated.png" -crop "100x80+$((c * 103))+$((r * 81))" +repage "$ENV_DIR/cell_ref.png"
     diff=$(compare -metric AE "$ENV_DIR/cell.png" "$ENV_DIR/cell_ref.png" null: 2>&1)
     if [[ $diff =~ ^[0-9]+$ ]] && ((diff <= allowed)); then echo "$m"; return; fi
+  done
+}
+
+# Checks clicks ("onset note" lines, in order) against the cycle of metre $1 from its start;
+# prints what is wrong and fails when a pitch is not the metre's.
+pitches_against_cycle() {
+  local metre=$1 i expected heard
+  shift
+  local clicks=("$@") cycle
+  read -r -a cycle < <(cycle_of "$metre")
+  for i in "${!clicks[@]}"; do
+    expected=${cycle[$((i % ${#cycle[@]}))]}
+    heard=${clicks[i]#* }
+    [[ $heard == "$expected" ]] || { echo "click $i is note $heard, expected $expected (clicks: ${clicks[*]})"; return 1; }
   done
 }

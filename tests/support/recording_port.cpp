@@ -4,7 +4,7 @@
 
 namespace battues::testing {
 
-int RecordingPort::open(MidiHandle& handle) {
+MidiResult RecordingPort::open(MidiHandle& handle) {
     ++opens;
     if (open_result_ != midi_ok) return open_result_;
     is_open_ = true;
@@ -12,7 +12,7 @@ int RecordingPort::open(MidiHandle& handle) {
     return midi_ok;
 }
 
-int RecordingPort::send(MidiHandle handle, std::uint32_t message, TimelinePoint when) {
+MidiResult RecordingPort::send(MidiHandle handle, std::uint32_t message, TimelinePoint when) {
     if (!is_open_ || handle != opened_handle) {
         ++rejected_sends;
         return midi_error_invalid_handle;
@@ -22,7 +22,7 @@ int RecordingPort::send(MidiHandle handle, std::uint32_t message, TimelinePoint 
     return midi_ok;
 }
 
-int RecordingPort::close(MidiHandle handle) {
+MidiResult RecordingPort::close(MidiHandle handle) {
     ++closes;
     if (!is_open_ || handle != opened_handle) return midi_error_invalid_handle;
     is_open_ = false;

@@ -22,16 +22,16 @@ struct RecordedMessage {
 
 class RecordingPort final : public MidiPort {
 public:
-    explicit RecordingPort(int devices = 1, int open_result = midi_ok)
+    explicit RecordingPort(int devices = 1, MidiResult open_result = midi_ok)
         : devices_(devices), open_result_(open_result) {}
 
     // How long after its stamp an accepted message is heard (0: at its stamp).
     void setLatency(std::chrono::milliseconds latency) { latency_ = latency; }
 
     int countOutputDevices() override { return devices_; }
-    int open(MidiHandle& handle) override;
-    int send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override;
-    int close(MidiHandle handle) override;
+    MidiResult open(MidiHandle& handle) override;
+    MidiResult send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override;
+    MidiResult close(MidiHandle handle) override;
     TimelinePoint lastSoundingTime() const override { return last_sounding_; }
 
     std::vector<RecordedMessage> messages;
@@ -48,7 +48,7 @@ public:
 private:
     static constexpr MidiHandle opened_handle = 42;
     int devices_;
-    int open_result_;
+    MidiResult open_result_;
     bool is_open_ = false;
     std::chrono::milliseconds latency_{0};
     TimelinePoint last_sounding_{};

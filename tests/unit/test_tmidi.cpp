@@ -12,7 +12,7 @@ using testing::RecordingPort;
 using testing::VirtualClock;
 
 struct Fixture {
-    explicit Fixture(int devices = 1, int open_result = midi_ok) : port(devices, open_result) {}
+    explicit Fixture(int devices = 1, MidiResult open_result = midi_ok) : port(devices, open_result) {}
     VirtualClock clock;
     RecordingPort port;
     int boxes = 0;
@@ -188,7 +188,7 @@ TEST(TMidi, WithoutDeviceShowsTheBoxOnceSendsNothingAndKeepsTiming) {
 }
 
 TEST(TMidi, FailedOpenStillSendsTheSixteenMessagesAndGoesOnSilently) {
-    Fixture f(1, 4);
+    Fixture f(1, midi_error_already_open);
     TMidi midi = f.make();
     EXPECT_EQ(midi.ouverture, 4);
     EXPECT_EQ(f.boxes, 0);

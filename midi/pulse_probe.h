@@ -1,0 +1,14 @@
+#pragma once
+// Whether a PulseAudio server (PulseAudio itself, or PipeWire's pulse server) answers, asked
+// without opening a stream: a stream opened and closed only to see whether sound can be had
+// wakes the sink and, on PulseAudio's null sink, holds the next stream back for seconds.
+
+#include <chrono>
+
+namespace battues {
+
+// Connects to the server the environment names (PULSE_SERVER, the user's runtime directory),
+// never starting one, and disconnects. Blocks at most `timeout`.
+bool pulseServerAnswers(std::chrono::milliseconds timeout);
+
+}  // namespace battues

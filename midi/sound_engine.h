@@ -1,0 +1,65 @@
+#pragma once
+// The sound engine seam: a synthesizer with its sequencer and an audio output, as the port
+// drives it. The real one is FluidSynth; tests use a fake whose sequencer tick they move.
+// Every call comes from the port with its lock held, except destroying a DetachedOutput.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/short_message.h"
+
+namespace battues {
+
+// An audio output taken away from the engine. Destroying it stops the audio driver, which may
+// wait for the driver's thread (a period, or as long as a paused sound server stays paused):
+// never destroy one while holding a lock that the GUI thread takes.
+class DetachedOutput {
+public:
+    virtual ~DetachedOutput() = default;
+};
+
+class SoundEngine {
+public:
+    // Sequencer ticks: milliseconds of rendered audio, wrapping like an unsigned 32-bit counter.
+    using Tick = std::uint32_t;
+
+    virtual ~SoundEngine() = default;
+
+    // Makes the synthesizer and loads the first SoundFont that loads; on failure returns why,
+    // ready to be shown to the user, else an empty text. Called once.
+    virtual std::string setUp() = 0;
+    // `what` went wrong, followed by whatever the engine's library said about it.
+    virtual std::string describeFailure(const std::string& what) const = 0;
+
+    // The audio drivers this engine can use, in the order to try them.
+    virtual std::vector<std::string> driverOrder() const = 0;
+    // The first of `drivers` that can play now, empty when none can. Where a driver allows it,
+    // the question is asked without making an output run.
+    virtual std::string findOutput(const std::vector<std::string>& drivers) = 0;
+    // Starts the output on the first of `drivers` that starts; false when none does.
+    virtual bool startOutput(const std::vector<std::string>& drivers) = 0;
+    // The driver now running, empty when none is.
+    virtual std::string driverName() const = 0;
+    virtual bool outputRunning() const = 0;
+    // Whether the running output's driver has reported a failure since it started.
+    virtual bool outputFailed() const = 0;
+    // Takes the running output away (nothing is rendered from then on); null when none runs.
+    virtual std::unique_ptr<DetachedOutput> detachOutput() = 0;
+    // How far ahead of the sound server one period of the output renders, in ms.
+    virtual int periodMs() const = 0;
+    // How much a freshly started output renders before the server has taken any, in ms.
+    virtual int startupRenderMs() const = 0;
+
+    // The sequencer's present: how much audio has been rendered.
+    virtual Tick tick() const = 0;
+    // Queues a message to be played when the sequencer reaches `at`.
+    virtual void schedule(const ShortMessage& message, Tick at) = 0;
+    // Plays a message at once, without audio running (a silence, a note off).
+    virtual void applyNow(const ShortMessage& message) = 0;
+    // Removes every message queued and not yet played.
+    virtual void removeScheduled() = 0;
+};
+
+}  // namespace battues
