@@ -16,23 +16,26 @@ constexpr int chorus_active = 0;
 // FluidSynth's 0.2 leaves the clicks faint; at this gain the loudest note of the program (84 at
 // velocity 95) peaks about 4 dB under full scale, so nothing clips.
 constexpr double synth_gain = 2.5;
-// The rate of PipeWire's graph and of most desktop sinks: the stream is neither resampled nor
-// makes an idle sink change its rate (PulseAudio's null sink then renders a whole 2 s block
-// before it listens to anyone, which held the first note back by as much). FluidSynth starts
-// notes on its 64-frame blocks, 1.3 ms apart at this rate.
-constexpr double sample_rate = 48000.0;
-// A period of 10.7 ms (512 frames): what the output renders ahead of the sound server, and so
-// part of what a pupil waits for a click. Halving it from 21.3 ms brought a click from about 75
-// to 55 ms after the press on PulseAudio, and from 85 to 72 on PipeWire, with no more dropped
-// notes on a loaded machine. The sequencer, not the period, decides when a note starts.
-constexpr int period_size = 512;
-// The fewest FluidSynth allows; the pulseaudio driver asks its server for one period anyway.
+// Twice the stream's rate (see HalfbandDecimator): FluidSynth starts a note on the first of its
+// 64-frame blocks at or after the note's millisecond tick, which at 96 kHz is on the tick or a
+// third of a millisecond after it.
+constexpr double sample_rate = 2.0 * PulseOutput::sample_rate;
+// For FluidSynth's own drivers only (no sound server): periods of 10.7 ms.
+constexpr int period_size = 1024;
+// The fewest FluidSynth allows.
 constexpr int period_count = 2;
 constexpr double ms_per_second = 1000.0;
 constexpr int any_source = -1;
+// Our own stream, on the pulse protocol; FluidSynth's pulseaudio driver is never used.
 constexpr const char* pulse_driver = "pulseaudio";
 // Long enough for a loaded server to answer, short enough not to hold the window back much.
 constexpr std::chrono::milliseconds pulse_answer_timeout{1000};
+// A server that has not set up a stream in this long is not one to play through now.
+constexpr std::chrono::milliseconds stream_start_timeout{500};
+// Where a server plays a stream it takes audio in blocks of its own (PipeWire's graph takes up
+// to a 1024-frame quantum at once): rendering may run ahead of the ear by the stream's buffer
+// and one such block.
+constexpr int pulse_render_ahead_ms = static_cast<int>(PulseOutput::target_latency.count()) + 22;
 constexpr int any_type = -1;
 
 fluid::Settings makeSettings() {
@@ -77,12 +80,24 @@ private:
     fluid::AudioDriver driver_;
 };
 
+class StoppedStream final : public DetachedOutput {
+public:
+    explicit StoppedStream(std::unique_ptr<PulseOutput> stream) : stream_(std::move(stream)) {}
+
+private:
+    std::unique_ptr<PulseOutput> stream_;
+};
+
 }  // namespace
 
 FluidSynthEngine::FluidSynthEngine(std::vector<std::string> soundfont_paths)
     : soundfont_paths_(std::move(soundfont_paths)) {}
 
-FluidSynthEngine::~FluidSynthEngine() = default;
+FluidSynthEngine::~FluidSynthEngine() {
+    // The outputs render from the synthesizer and the buffers below on threads of their own.
+    pulse_.reset();
+    driver_.reset();
+}
 
 std::string FluidSynthEngine::setUp() {
     settings_ = makeSettings();
@@ -115,13 +130,18 @@ std::string FluidSynthEngine::describeFailure(const std::string& what) const {
 }
 
 std::vector<std::string> FluidSynthEngine::driverOrder() const {
-    return settings_ ? audioDriverOrder(settings_.get()) : std::vector<std::string>{};
+    std::vector<std::string> order{pulse_driver};
+    if (settings_)
+        for (const auto& name : audioDriverOrder(settings_.get()))
+            if (name != pulse_driver) order.push_back(name);
+    return order;
 }
 
 std::string FluidSynthEngine::findOutput(const std::vector<std::string>& drivers) {
     if (!synth_) return {};
     for (const auto& name : drivers) {
         if (name == pulse_driver) {
+            // Asked without a stream: a stream wakes the sink, and nothing is to be heard yet.
             if (pulseServerAnswers(pulse_answer_timeout)) return name;
             continue;
         }
@@ -130,9 +150,28 @@ std::string FluidSynthEngine::findOutput(const std::vector<std::string>& drivers
     return {};
 }
 
+bool FluidSynthEngine::openStream() {
+    if (pulse_ && pulse_->failed()) pulse_.reset();  // its server went away while it was paused
+    if (pulse_) return true;
+    left_rate_.reset();
+    right_rate_.reset();
+    stream_start_tick_ = tick();
+    pulse_ = PulseOutput::start([this](float* interleaved, std::size_t frames) { renderForStream(interleaved, frames); },
+                                wake_, stream_start_timeout);
+    return pulse_ != nullptr;
+}
+
 bool FluidSynthEngine::startOutput(const std::vector<std::string>& drivers) {
-    if (!synth_ || driver_) return driver_ != nullptr;
+    if (!synth_ || outputRunning()) return outputRunning();
     for (const auto& name : drivers) {
+        if (name == pulse_driver) {
+            if (!openStream()) continue;
+            pulse_->setPlaying(true);
+            pulse_playing_ = true;
+            driver_name_ = name;
+            return true;
+        }
+        driver_start_tick_ = tick();
         driver_ = startAudioDriver(settings_.get(), synth_.get(), name);
         if (driver_) {
             driver_name_ = name;
@@ -143,24 +182,59 @@ bool FluidSynthEngine::startOutput(const std::vector<std::string>& drivers) {
     return false;
 }
 
+void FluidSynthEngine::renderForStream(float* interleaved, std::size_t frames) {
+    const std::size_t synth_frames = 2 * frames;
+    left_.resize(synth_frames);
+    right_.resize(synth_frames);
+    fluid_synth_write_float(synth_.get(), static_cast<int>(synth_frames), left_.data(), 0, 1, right_.data(), 0, 1);
+    left_rate_.process(left_.data(), synth_frames, interleaved, PulseOutput::channels);
+    right_rate_.process(right_.data(), synth_frames, interleaved + 1, PulseOutput::channels);
+}
+
 bool FluidSynthEngine::outputFailed() const {
-    // FluidSynth's drivers say nothing to their owner when they fail; they log an error (the
-    // pulseaudio driver's thread logs its write error and ends).
+    if (pulse_playing_) return pulse_->failed();
+    // FluidSynth's drivers say nothing to their owner when they fail; they log an error.
     return driver_ && log_.errorCount() > errors_before_output_;
 }
 
+std::unique_ptr<DetachedOutput> FluidSynthEngine::idleOutput() {
+    if (pulse_ && pulse_playing_) {
+        pulse_->setPlaying(false);  // kept, paused, ready to play again at once
+        pulse_playing_ = false;
+        return nullptr;
+    }
+    return detachOutput();
+}
+
 std::unique_ptr<DetachedOutput> FluidSynthEngine::detachOutput() {
+    pulse_playing_ = false;
+    if (pulse_) {
+        pulse_->stopRendering();  // from now on only silence, until it is destroyed
+        return std::make_unique<StoppedStream>(std::move(pulse_));
+    }
     if (!driver_) return nullptr;
     return std::make_unique<StoppedDriver>(std::move(driver_));
 }
 
-int FluidSynthEngine::periodMs() const {
-    return static_cast<int>((period_size * ms_per_second + sample_rate - 1) / sample_rate);
+int FluidSynthEngine::renderAheadMs() const {
+    if (pulse_playing_) return pulse_render_ahead_ms;
+    return static_cast<int>(period_count * period_size * ms_per_second / sample_rate + 1);
 }
 
-int FluidSynthEngine::startupRenderMs() const {
-    // The driver fills its periods before it first waits for the server.
-    return period_count * periodMs();
+std::optional<double> FluidSynthEngine::heardTick() const {
+    if (pulse_) {
+        const auto heard = pulse_playing_ ? pulse_->heardMs() : std::nullopt;
+        if (!heard) return std::nullopt;
+        const double filter_delay_ms = HalfbandDecimator::delay_output_frames * ms_per_second / PulseOutput::sample_rate;
+        // The synthesizer renders only for the stream: its ticks and the stream's frames run together.
+        return stream_start_tick_ + *heard - filter_delay_ms;
+    }
+    if (!driver_) return std::nullopt;
+    // FluidSynth's drivers cannot tell; what they render is heard about their periods later.
+    const double rendered = tick();
+    const double ahead = period_count * period_size * ms_per_second / sample_rate;
+    if (rendered - driver_start_tick_ < ahead) return std::nullopt;
+    return rendered - ahead;
 }
 
 SoundEngine::Tick FluidSynthEngine::tick() const {

@@ -1,13 +1,17 @@
 #pragma once
 // The real sound engine: FluidSynth's synthesizer with a General MIDI SoundFont, its sequencer
-// (whose ticks are milliseconds of rendered audio) and an audio driver of the desktop.
+// (whose ticks are milliseconds of rendered audio) and an audio output of the desktop: our own
+// pulse-protocol stream, which knows what is heard when, else one of FluidSynth's drivers.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "midi/fluidsynth_handles.h"
 #include "midi/fluidsynth_log.h"
+#include "midi/halfband_decimator.h"
+#include "midi/pulse_output.h"
 #include "midi/sound_engine.h"
 
 namespace battues {
@@ -23,12 +27,14 @@ public:
     std::vector<std::string> driverOrder() const override;
     std::string findOutput(const std::vector<std::string>& drivers) override;
     bool startOutput(const std::vector<std::string>& drivers) override;
-    std::string driverName() const override { return driver_ ? driver_name_ : std::string(); }
-    bool outputRunning() const override { return driver_ != nullptr; }
+    std::string driverName() const override { return outputRunning() ? driver_name_ : std::string(); }
+    bool outputRunning() const override { return pulse_playing_ || driver_ != nullptr; }
     bool outputFailed() const override;
+    std::unique_ptr<DetachedOutput> idleOutput() override;
     std::unique_ptr<DetachedOutput> detachOutput() override;
-    int periodMs() const override;
-    int startupRenderMs() const override;
+    int renderAheadMs() const override;
+    std::optional<double> heardTick() const override;
+    void setWakeUp(std::function<void()> wake) override { wake_ = std::move(wake); }
     Tick tick() const override;
     void schedule(const ShortMessage& message, Tick at) override;
     void applyNow(const ShortMessage& message) override;
@@ -43,7 +49,17 @@ private:
     fluid::Synth synth_;
     fluid::Sequencer sequencer_;
     fluid::Event event_;
-    fluid::AudioDriver driver_;
+    fluid::AudioDriver driver_;                 // one of FluidSynth's drivers, or
+    std::unique_ptr<PulseOutput> pulse_;        // our own stream, playing or paused
+    bool pulse_playing_ = false;
+    bool openStream();
+    // Renders the synthesizer at twice the stream's rate into these, then halves the rate.
+    void renderForStream(float* interleaved, std::size_t frames);  // the stream's thread
+    std::vector<float> left_, right_;
+    HalfbandDecimator left_rate_, right_rate_;
+    std::function<void()> wake_;
+    Tick stream_start_tick_ = 0;   // the synthesizer's tick when the stream was made
+    Tick driver_start_tick_ = 0;
     short synth_client_ = -1;
     std::string driver_name_;
     std::size_t errors_before_output_ = 0;

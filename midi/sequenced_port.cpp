@@ -1,6 +1,7 @@
 #include "midi/sequenced_port.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 
 namespace battues {
@@ -17,11 +18,17 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 std::chrono::milliseconds ms(std::int64_t count) { return std::chrono::milliseconds(count); }
+// How often a send starting the output looks whether the output can tell what it plays, when
+// the output's own notice does not come first.
+constexpr std::chrono::milliseconds start_poll{2};
 }  // namespace
 
 SequencedPort::SequencedPort(std::unique_ptr<SoundEngine> engine, const MonotonicClock& clock,
                              std::ostream& diagnostics, Watching watching)
-    : engine_(std::move(engine)), clock_(clock), diagnostics_(diagnostics), watching_(watching) {}
+    : engine_(std::move(engine)), clock_(clock), diagnostics_(diagnostics), watching_(watching) {
+    // The output's thread only wakes whoever waits: the watcher, or a send starting the output.
+    engine_->setWakeUp([this] { watcher_wake_.notify_all(); });
+}
 
 SequencedPort::~SequencedPort() {
     {
@@ -70,11 +77,11 @@ MidiResult SequencedPort::open(MidiHandle& handle) {
 }
 
 MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, TimelinePoint when) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (handle == 0 || handle != open_handle_) return midi_error_invalid_handle;
     const ShortMessage read = readShortMessage(message);
     if (read.kind == MessageKind::unsupported) return midi_error_unsupported_message;
-    const TimelinePoint now = clock_.now();
+    TimelinePoint now = clock_.now();
     const bool note_on = read.kind == MessageKind::note_on;
 
     if (!engine_->outputRunning()) {
@@ -84,41 +91,25 @@ MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, Timelin
             last_sent_sounding_ = mapping_.soundingTime(when);
             return midi_ok;
         }
-        if (!ensureOutput(now)) return midi_error_dropped;
-        // The driver renders a little ahead at once; the server takes audio only after that.
-        holdUntilPast(engine_->tick() + static_cast<SoundEngine::Tick>(engine_->startupRenderMs()), Hold::start);
+        if (!startOutput(lock, now)) return midi_error_dropped;
+        now = clock_.now();
+        anchorPlayback(now, when);
     } else if (note_on) {
+        if (!engine_->heardTick()) return midi_error_dropped;  // it cannot tell yet where to play
         forgetPlayed();
         if (queued_.empty() && now - last_note_on_ >= playback_gap)
-            holdUntilPast(engine_->tick(), Hold::start);  // a new playback, taken afresh
+            anchorPlayback(now, when);
         else
-            followOutput(now, true);
+            followOutput(now);
     }
     if (note_on) last_note_on_ = now;
-    if (hold_ != Hold::none) {
-        // The message waits in the port, to be stamped from where rendering really goes on;
-        // meanwhile the output must not be stopped as idle.
-        queued_.push_back({when, read, 0});
-        last_sound_ = std::max(last_sound_, now + latency + max_start_delay);
-        last_sent_sounding_ = mapping_.soundingTime(when);
-        return midi_ok;
-    }
 
-    const SoundEngine::Tick current = engine_->tick();
-    SoundEngine::Tick tick = mapping_.tickFor(when);
-    const std::int32_t ahead = TickMapping::ticksBetween(current, tick);
-    const std::int32_t most_ahead = mostAhead();
-    if (ahead < 0) {
-        if (note_on) return midi_error_dropped;
-        tick = current;
-    } else if (ahead > most_ahead) {
-        tick = current + static_cast<SoundEngine::Tick>(most_ahead);
-    }
-    engine_->schedule(read, tick);
-    queued_.push_back({when, read, tick});
-    last_sound_ = std::max(last_sound_, now + ms(TickMapping::ticksBetween(current, tick)));
+    Queued queued{when, read, 0};
+    if (!placeFor(queued, queued.tick)) return midi_error_dropped;
+    engine_->schedule(read, queued.tick);
+    queued_.push_back(queued);
     last_sent_sounding_ = mapping_.soundingTime(when);
-    watcher_wake_.notify_all();
+    last_sound_ = std::max(last_sound_, last_sent_sounding_);
     return midi_ok;
 }
 
@@ -144,22 +135,39 @@ bool SequencedPort::outputRunning() const {
     return engine_->outputRunning();
 }
 
-bool SequencedPort::ensureOutput(TimelinePoint now) {
+bool SequencedPort::startOutput(std::unique_lock<std::mutex>& lock, TimelinePoint now) {
     if (now < next_start_allowed_) return false;
-    if (startOutput(restartOrder())) return true;
-    next_start_allowed_ = now + restart_interval;
-    return false;
-}
-
-bool SequencedPort::startOutput(const std::vector<std::string>& drivers) {
-    if (!engine_->startOutput(drivers)) return false;
+    if (!engine_->startOutput(restartOrder())) {
+        next_start_allowed_ = now + restart_interval;
+        return false;
+    }
     driver_name_ = engine_->driverName();
-    period_ = ms(engine_->periodMs());
-    last_tick_seen_ = engine_->tick();
-    last_tick_move_ = clock_.now();
-    last_sound_ = last_tick_move_;
+    queued_.clear();
+    started_at_ = now;
+    last_render_seen_ = engine_->tick();
+    last_render_move_ = now;
+    last_sound_ = now;
     watcher_wake_.notify_all();
-    return true;
+    starting_ = true;  // the watcher leaves the output alone while this waits unlocked
+    const TimelinePoint deadline = now + output_start_timeout;
+    // The mapping must come from what the output plays, which it can tell only once its server
+    // has started playing it: a few ms for a stream kept ready, a few tens for a new one.
+    bool known = false;
+    while (!(known = engine_->heardTick().has_value()) && !engine_->outputFailed() && clock_.now() < deadline)
+        watcher_wake_.wait_for(lock, start_poll);
+    starting_ = false;
+    if (engine_->outputFailed()) {
+        engine_->removeScheduled();
+        std::unique_ptr<DetachedOutput> dead = takeOutput();
+        next_start_allowed_ = clock_.now() + restart_interval;
+        lock.unlock();
+        dead.reset();  // its thread ends without the port's lock held
+        lock.lock();
+        return false;
+    }
+    // Not known yet: the output runs on, and notes are dropped until it can tell (see
+    // silent_start_limit).
+    return known;
 }
 
 std::vector<std::string> SequencedPort::restartOrder() const {
@@ -172,72 +180,63 @@ std::vector<std::string> SequencedPort::restartOrder() const {
     return order;
 }
 
-std::int32_t SequencedPort::mostAhead() const {
-    // A playback that started late is late as a whole: its notes are that much further ahead.
-    return static_cast<std::int32_t>((latency + mapping_.delay() + period_).count());
+void SequencedPort::anchorPlayback(TimelinePoint now, TimelinePoint first_when) {
+    const auto heard = engine_->heardTick();
+    if (!heard) return;  // keeps the previous mapping; the watcher will notice a dead output
+    mapping_.anchor(now, *heard);
+    // A playback whose first note can no longer find its place unrendered is late as a whole,
+    // keeping its spacing.
+    const SoundEngine::Tick earliest = engine_->tick() + static_cast<SoundEngine::Tick>(render_margin.count());
+    const std::int32_t short_by = TickMapping::ticksBetween(mapping_.tickFor(first_when), earliest);
+    if (short_by > 0 && short_by <= max_start_delay.count()) mapping_.setDelay(ms(short_by));
 }
 
-void SequencedPort::holdUntilPast(SoundEngine::Tick tick, Hold why) {
-    if (hold_ == Hold::none) engine_->removeScheduled();  // all that is queued waits from now on
-    hold_ = why;
-    release_tick_ = tick;
+void SequencedPort::followOutput(TimelinePoint now) {
+    const auto heard = engine_->heardTick();
+    if (!heard) return;
+    // While what is heard stands still (a server stalled), nothing tells yet where it will go
+    // on from: the mapping is taken once it moves again.
+    const bool moving = *heard - last_heard_ >= 0.5 || *heard < last_heard_;
+    last_heard_ = *heard;
+    if (!moving || std::abs(mapping_.driftAt(now, *heard)) <= drift_limit.count()) return;
+    // What is heard has left the mapping: what is still to come goes where it now belongs,
+    // and what can no longer sound on time is dropped.
+    mapping_.anchor(now, *heard, mapping_.delay());
+    reschedule();
 }
 
-void SequencedPort::followOutput(TimelinePoint now, bool notes_due) {
-    const SoundEngine::Tick current = engine_->tick();
-    if (hold_ != Hold::none) {
-        if (TickMapping::ticksBetween(release_tick_, current) > 0) reanchor(now);
-        return;
-    }
-    // Every reading counts towards the sawtooth's top, but with nothing due a drift only
-    // matters to the next note, which looks again when it is sent.
-    if (mapping_.drifted(now, current, period_) && notes_due) {
-        // Behind or ahead, the output is not where the notes expect it: they leave the
-        // sequencer (left there, they would all play at once when it resumes) until it renders.
-        holdUntilPast(current, Hold::stall);
-    }
-}
-
-std::chrono::milliseconds SequencedPort::startDelay(TimelinePoint now) const {
-    const auto first = std::find_if(queued_.begin(), queued_.end(),
-                                    [](const Queued& q) { return q.message.kind == MessageKind::note_on; });
-    if (first == queued_.end()) return ms(0);
-    const auto waited = std::chrono::ceil<std::chrono::milliseconds>(now - first->when);
-    const auto late = waited - (latency - start_margin);
-    return late > ms(0) && late <= max_start_delay ? late : ms(0);
-}
-
-void SequencedPort::reanchor(TimelinePoint now) {
-    // A playback that waited for its output starts late as a whole, keeping its spacing; after
-    // a stall, only what was due meanwhile is lost.
-    const auto delay = hold_ == Hold::start ? startDelay(now) : ms(0);
-    hold_ = Hold::none;
-    mapping_.anchor(now, engine_->tick(), delay);
+void SequencedPort::reschedule() {
     engine_->removeScheduled();
-    const SoundEngine::Tick current = engine_->tick();
-    const std::int32_t most_ahead = mostAhead();
     std::deque<Queued> kept;
     for (auto queued : queued_) {
-        queued.tick = mapping_.tickFor(queued.when);
-        const std::int32_t ahead = TickMapping::ticksBetween(current, queued.tick);
-        if (ahead < 0) {
-            if (queued.message.kind == MessageKind::note_on) continue;  // too late to sound
-            queued.tick = current;
-        } else if (ahead > most_ahead) {
-            queued.tick = current + static_cast<SoundEngine::Tick>(most_ahead);
-        }
+        if (!placeFor(queued, queued.tick)) continue;
         engine_->schedule(queued.message, queued.tick);
         kept.push_back(queued);
     }
     queued_ = std::move(kept);
 }
 
+bool SequencedPort::placeFor(const Queued& queued, SoundEngine::Tick& tick) const {
+    const SoundEngine::Tick rendered = engine_->tick();
+    tick = mapping_.tickFor(queued.when);
+    const std::int32_t ahead = TickMapping::ticksBetween(rendered, tick);
+    if (ahead < render_margin.count()) {
+        if (queued.message.kind == MessageKind::note_on) return false;  // too late to sound
+        tick = rendered + static_cast<SoundEngine::Tick>(render_margin.count());
+        return true;
+    }
+    // Never further ahead of what is rendered than a message sent at once can need: the
+    // latency and a late playback's delay, from a clock that may wander.
+    const std::int32_t most_ahead =
+        static_cast<std::int32_t>((latency + mapping_.delay() + clock_wander).count());
+    if (ahead > most_ahead) tick = rendered + static_cast<SoundEngine::Tick>(most_ahead);
+    return true;
+}
+
 void SequencedPort::forgetPlayed() {
-    if (hold_ != Hold::none) return;  // nothing of the queue is in the sequencer
-    const SoundEngine::Tick current = engine_->tick();
+    const SoundEngine::Tick rendered = engine_->tick();
     // The sequencer has played everything up to its present tick, that tick included.
-    while (!queued_.empty() && TickMapping::ticksBetween(queued_.front().tick, current) >= 0)
-        queued_.pop_front();
+    while (!queued_.empty() && TickMapping::ticksBetween(queued_.front().tick, rendered) >= 0) queued_.pop_front();
 }
 
 std::unique_ptr<DetachedOutput> SequencedPort::takeOutput() {
@@ -249,22 +248,27 @@ void SequencedPort::serviceOutput() {
     std::unique_ptr<DetachedOutput> stopped;
     {
         std::lock_guard lock(mutex_);
-        if (!engine_->outputRunning()) return;
+        if (!engine_->outputRunning() || starting_) return;
         const TimelinePoint now = clock_.now();
-        const SoundEngine::Tick current = engine_->tick();
-        if (current != last_tick_seen_) {
-            last_tick_seen_ = current;
-            last_tick_move_ = now;
+        const SoundEngine::Tick rendered = engine_->tick();
+        if (rendered != last_render_seen_) {
+            last_render_seen_ = rendered;
+            last_render_move_ = now;
         }
-        if (engine_->outputFailed() || now - last_tick_move_ >= dead_output_after) {
+        forgetPlayed();
+        const bool telling = engine_->heardTick().has_value();
+        const bool dead = engine_->outputFailed() ||
+                          (telling ? now - last_render_move_ >= dead_output_after
+                                   : now - started_at_ >= silent_start_limit);
+        if (dead) {
             // Dead: what it had queued must never play when a server comes back.
             engine_->removeScheduled();
             stopped = takeOutput();
         } else if (now >= last_sound_ + idle_stop_delay) {
-            stopped = takeOutput();
-        } else {
-            forgetPlayed();
-            followOutput(now, !queued_.empty());
+            queued_.clear();
+            stopped = engine_->idleOutput();
+        } else if (!queued_.empty()) {
+            followOutput(now);
         }
     }
     // The driver's thread may take a while to end; the GUI thread must not wait for it.

@@ -4,7 +4,9 @@
 // Every call comes from the port with its lock held, except destroying a DetachedOutput.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,21 @@ public:
     virtual bool outputRunning() const = 0;
     // Whether the running output's driver has reported a failure since it started.
     virtual bool outputFailed() const = 0;
-    // Takes the running output away (nothing is rendered from then on); null when none runs.
+    // Stops rendering for a while of silence. What can be kept ready to play again at once (a
+    // paused stream) is kept; what must be torn down is handed back, null when nothing is.
+    virtual std::unique_ptr<DetachedOutput> idleOutput() = 0;
+    // Takes the output away, running or kept ready (nothing is rendered from then on); null
+    // when there is none. The next start makes a new one.
     virtual std::unique_ptr<DetachedOutput> detachOutput() = 0;
-    // How far ahead of the sound server one period of the output renders, in ms.
-    virtual int periodMs() const = 0;
-    // How much a freshly started output renders before the server has taken any, in ms.
-    virtual int startupRenderMs() const = 0;
+    // How far rendering may run ahead of what is heard, at most, in ms: a message stamped on
+    // the sequencer less than this ahead of the heard tick may find its place already rendered.
+    virtual int renderAheadMs() const = 0;
+    // The tick being heard at this instant, in fractional ms; empty while the running output
+    // cannot tell yet (its server has not started playing it) and while none runs.
+    virtual std::optional<double> heardTick() const = 0;
+    // `wake` is called (on the output's thread, under none of the port's locks) when the
+    // heard tick becomes known or the output fails. Set once, before any output starts.
+    virtual void setWakeUp(std::function<void()> wake) = 0;
 
     // The sequencer's present: how much audio has been rendered.
     virtual Tick tick() const = 0;

@@ -1,6 +1,6 @@
 #include "midi/tick_mapping.h"
 
-#include <algorithm>
+#include <cmath>
 
 namespace battues {
 
@@ -12,13 +12,19 @@ std::int64_t roundedMs(std::chrono::microseconds offset) {
     const auto us = offset.count();
     return us >= 0 ? (us + half_ms_in_us) / us_per_ms : -((-us + half_ms_in_us) / us_per_ms);
 }
+
+double msBetween(TimelinePoint from, TimelinePoint to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
 }  // namespace
 
-void TickMapping::anchor(TimelinePoint at, Tick tick, std::chrono::milliseconds delay) {
-    anchor_time_ = at;
-    anchor_tick_ = tick;
+void TickMapping::anchor(TimelinePoint at, double heard, std::chrono::milliseconds delay) {
+    // On a whole tick: the instant at which the tick below `heard` was heard.
+    const double whole = std::floor(heard);
+    anchor_tick_ = static_cast<Tick>(static_cast<std::int64_t>(whole));
+    anchor_time_ = at - std::chrono::duration_cast<TimelinePoint::duration>(
+                            std::chrono::duration<double, std::milli>(heard - whole));
     delay_ = delay;
-    observed_ = false;  // the anchor's own reading is where the sawtooth starts, not its range
 }
 
 TickMapping::Tick TickMapping::tickFor(TimelinePoint when) const {
@@ -27,25 +33,14 @@ TickMapping::Tick TickMapping::tickFor(TimelinePoint when) const {
     return anchor_tick_ + static_cast<Tick>(roundedMs(offset));
 }
 
-std::int64_t TickMapping::leadAt(TimelinePoint now, Tick current) const {
-    using namespace std::chrono;
-    const auto expected = anchor_tick_ + static_cast<Tick>(roundedMs(duration_cast<microseconds>(now - anchor_time_)));
-    return ticksBetween(expected, current);
-}
-
-bool TickMapping::drifted(TimelinePoint now, Tick current, std::chrono::milliseconds period) {
-    const std::int64_t lead = leadAt(now, current);
-    if (!observed_) {
-        observed_ = true;
-        highest_lead_ = lead;
-    }
-    // The sawtooth itself spans a period below its top; beyond that, the output is behind.
-    // The server may take several periods at a time, so never less than shortest_stall.
-    const auto behind_limit = std::max(2 * period + reading_slack, shortest_stall);
-    const bool fell_behind = lead < highest_lead_ - behind_limit.count();
-    const bool ran_ahead = lead >= latency_.count();
-    highest_lead_ = std::max(highest_lead_, lead);
-    return fell_behind || ran_ahead;
+double TickMapping::driftAt(TimelinePoint now, double heard) const {
+    const double expected = static_cast<double>(anchor_tick_) + msBetween(anchor_time_, now);
+    // Ticks wrap at 2^32 ms; a heard tick read as a double does not: compare within one turn.
+    constexpr double turn = 4294967296.0;
+    double drift = std::fmod(heard - expected, turn);
+    if (drift > turn / 2) drift -= turn;
+    if (drift < -turn / 2) drift += turn;
+    return drift;
 }
 
 }  // namespace battues

@@ -194,8 +194,13 @@ env_stop_sound_server() {
   ENV_PULSE_PID=""
 }
 
-# Whether a client of the sound server is playing a stream now.
+# The playback streams of the server's clients, one line each.
 env_playback_streams() { pactl list short sink-inputs 2>/dev/null; }
+# The playback streams that are not paused (corked), one "Sink Input #N" line each: what plays.
+env_playing_streams() {
+  pactl list sink-inputs 2>/dev/null |
+    awk '/^Sink Input #/ { input = $0 } /^[[:space:]]*Corked: no/ { print input }'
+}
 
 # An X server on the first free display; exports DISPLAY.
 env_start_xvfb() {

@@ -31,7 +31,7 @@ class TickMappingTest : public ::testing::TestWithParam<MappingCase> {};
 TEST_P(TickMappingTest, PlacesStampAtAnchorPlusOffsetPlusLatency) {
     const auto& c = GetParam();
     TickMapping mapping(latency);
-    mapping.anchor(anchor_time, c.anchor_tick);
+    mapping.anchor(anchor_time, static_cast<double>(c.anchor_tick));
     EXPECT_EQ(mapping.tickFor(anchor_time + c.stamp_after_anchor), c.expected) << c.what;
 }
 
@@ -46,40 +46,18 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"across the wrap of the tick counter", 0xFFFFFFF0u, 0us, 14}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-struct DriftCase {
-    const char* what;
-    TickMapping::Tick anchor_tick;
-    std::vector<std::pair<int, int>> readings;  // (ms after the anchor, ticks rendered since)
-    bool drifted_at_last;
-};
-
-class DriftTest : public ::testing::TestWithParam<DriftCase> {};
-
-// Readings of an output with 22 ms periods and the port's latency.
-TEST_P(DriftTest, TellsADriftOfMoreThanAPeriodFromTheSawtooth) {
-    const auto& c = GetParam();
-    constexpr auto period = 22ms;
-    TickMapping mapping(SequencedPort::latency);
-    mapping.anchor(anchor_time, c.anchor_tick);
-    bool drifted = false;
-    for (const auto& [at_ms, rendered] : c.readings)
-        drifted = mapping.drifted(anchor_time + std::chrono::milliseconds(at_ms),
-                                  c.anchor_tick + static_cast<TickMapping::Tick>(rendered), period);
-    EXPECT_EQ(drifted, c.drifted_at_last) << c.what;
+TEST(TickMappingTest, AnchorsBetweenTicksAndTellsHowFarWhatIsHeardDrifted) {
+    TickMapping mapping(latency);
+    // Tick 700.25 heard at the anchor: tick 700 was heard a quarter ms before it.
+    mapping.anchor(anchor_time, 700.25);
+    EXPECT_EQ(mapping.tickFor(anchor_time - 250us), 730u);
+    EXPECT_NEAR(mapping.driftAt(anchor_time + 100ms, 800.25), 0.0, 1e-3);
+    EXPECT_NEAR(mapping.driftAt(anchor_time + 400ms, 800.25), -300.0, 1e-3);  // stood still
+    EXPECT_NEAR(mapping.driftAt(anchor_time + 10ms, 722.25), 12.0, 1e-3);     // ran ahead
+    mapping.anchor(anchor_time, 4294967295.5);                                  // across the wrap
+    EXPECT_NEAR(mapping.driftAt(anchor_time + 10ms, 4294967305.5), 0.0, 1e-3);
+    EXPECT_EQ(mapping.tickFor(anchor_time + 10ms), 39u);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DriftTest,
-    ::testing::Values(
-        DriftCase{"bursts of one period in real time", 1000, {{1, 22}, {21, 22}, {23, 44}, {43, 44}, {45, 66}, {65, 66}}, false},
-        DriftCase{"a lead within the latency", 1000, {{1, 22}, {5, 26}, {10, 35}}, false},
-        DriftCase{"the tick stands still a period past a due burst", 1000, {{1, 22}, {21, 22}, {30, 22}, {72, 22}}, true},
-        DriftCase{"a slow start: the tick stands still from the first reading", 1000, {{5, 0}, {40, 0}, {80, 0}}, true},
-        DriftCase{"a burst late by less than a period", 1000, {{1, 22}, {21, 22}, {40, 22}}, false},
-        DriftCase{"a lead that takes a note's whole latency", 1000, {{1, 22}, {10, 70}}, true},
-        DriftCase{"in time across the wrap of the tick counter", 0xFFFFFFF0u, {{1, 22}, {21, 22}, {23, 44}}, false},
-        DriftCase{"a stall across the wrap of the tick counter", 0xFFFFFFF0u, {{1, 22}, {21, 22}, {80, 22}}, true}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(FluidSynthPortTest, WithoutSoundFontThereIsNoDeviceAndTheMessageNamesThePackage) {
     const auto empty_dir = std::filesystem::temp_directory_path() / "battues-no-soundfont";

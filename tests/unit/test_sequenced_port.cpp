@@ -1,9 +1,11 @@
-// The port's scheduling policy in virtual time, on a fake engine whose sequencer tick the test
-// moves as a real output would: in bursts of one period, standing still while stalled.
+// The port's scheduling policy in virtual time, on a fake engine that plays like a sound
+// server's stream: what is heard advances with the clock, rendering runs a fixed way ahead of
+// it, and both stand still while the server is stalled.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "midi/sequenced_port.h"
@@ -15,9 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using Tick = SoundEngine::Tick;
 
-constexpr int period_ms = 11;
 constexpr int click_ms = 40;
-constexpr int most_ahead_ms = static_cast<int>(SequencedPort::latency.count()) + period_ms;
 const auto note_on_84 = packShortMessage(midi_numbers::note_on_status, 84, midi_numbers::velocity);
 const auto note_off_84 = packShortMessage(midi_numbers::note_off_status, 84, 0);
 const auto all_notes_off = packShortMessage(midi_numbers::control_change_status, midi_numbers::all_notes_off_controller, 0);
@@ -28,22 +28,15 @@ public:
     TimelinePoint now_ = TimelinePoint{} + 1000s;
 };
 
-struct ScheduledMessage {
-    MessageKind kind;
-    Tick at;
-    Tick sent_when_tick_was;
-    int key = 0;
-    TimelinePoint sent_at{};
-};
-
-struct PlayedNote {
-    Tick at;
+struct HeardNote {
     int key;
-    TimelinePoint rendered;  // when the synth took it
+    TimelinePoint at;
 };
 
 class FakeEngine final : public SoundEngine {
 public:
+    explicit FakeEngine(FakeClock& clock) : clock_(clock) {}
+
     std::string setUp() override { return {}; }
     std::string describeFailure(const std::string& what) const override { return what; }
     std::vector<std::string> driverOrder() const override { return {"pulseaudio", "pipewire", "alsa"}; }
@@ -56,39 +49,50 @@ public:
         if (!can_start) return false;
         running = true;
         failed = false;
+        known_at = clock_.now() + std::chrono::milliseconds(tell_after_ms);
         return true;
     }
     std::string driverName() const override { return running ? "pulseaudio" : ""; }
     bool outputRunning() const override { return running; }
     bool outputFailed() const override { return failed; }
+    std::unique_ptr<DetachedOutput> idleOutput() override {
+        ++idled;
+        running = false;
+        return nullptr;
+    }
     std::unique_ptr<DetachedOutput> detachOutput() override {
         if (!running) return nullptr;
         running = false;
         ++detached;
         return std::make_unique<DetachedOutput>();
     }
-    int periodMs() const override { return period_ms; }
-    int startupRenderMs() const override { return period_ms; }
-    Tick tick() const override { return now_tick; }
-    void schedule(const ShortMessage& message, Tick at) override {
-        queue.push_back({message.kind, at, now_tick, message.data1});
+    int renderAheadMs() const override { return ahead_ms; }
+    std::optional<double> heardTick() const override {
+        if (!running) return std::nullopt;
+        if (never_tells || clock_.now() < known_at) {
+            // A send waiting for the output to tell: time goes on meanwhile, as it would.
+            clock_.now_ += 1ms;
+            return std::nullopt;
+        }
+        return heard;
     }
+    void setWakeUp(std::function<void()>) override {}
+    Tick tick() const override { return static_cast<Tick>(heard) + static_cast<Tick>(ahead_ms); }
+    void schedule(const ShortMessage& message, Tick at) override { queue.push_back({message, at}); }
     void applyNow(const ShortMessage& message) override { applied.push_back(message.kind); }
     void removeScheduled() override {
         ++removals;
         queue.clear();
     }
 
-    // Renders `ms` of audio: the queued messages whose tick has come reach the synth.
-    void render(Tick ms, TimelinePoint wall) {
-        now_tick += ms;
-        std::vector<ScheduledMessage> left;
+    // One ms of a server playing: what is heard moves on, and the notes whose tick is reached
+    // are heard now.
+    void play1ms() {
+        heard += 1;
+        std::vector<Scheduled> left;
         for (const auto& m : queue) {
-            if (static_cast<std::int32_t>(now_tick - m.at) >= 0) {
-                if (m.kind == MessageKind::note_on) {
-                    played.push_back(m.at);
-                    played_notes.push_back({m.at, m.key, wall});
-                }
+            if (static_cast<std::int32_t>(static_cast<Tick>(heard) - m.at) >= 0) {
+                if (m.message.kind == MessageKind::note_on) heard_notes.push_back({m.message.data1, clock_.now()});
             } else {
                 left.push_back(m);
             }
@@ -96,26 +100,36 @@ public:
         queue = left;
     }
 
+    struct Scheduled {
+        ShortMessage message;
+        Tick at;
+    };
+
+    FakeClock& clock_;
     bool can_start = true;
+    bool never_tells = false;
+    int tell_after_ms = 3;  // a stream kept ready tells within a few ms of playing again
+    int ahead_ms = 20;
+    TimelinePoint known_at{};
     int finds = 0;
     bool running = false;
     bool failed = false;
+    int idled = 0;
     int detached = 0;
     int removals = 0;
-    Tick now_tick = 5000;
+    double heard = 5000;
     std::vector<std::vector<std::string>> start_attempts;
     std::vector<MessageKind> applied;
-    std::vector<ScheduledMessage> queue;
-    std::vector<ScheduledMessage> all_scheduled;
-    std::vector<Tick> played;
-    std::vector<PlayedNote> played_notes;
+    std::vector<Scheduled> queue;
+    std::vector<HeardNote> heard_notes;
 };
 
-// A port on the fake engine, with an output that renders one period at a time as the virtual
-// clock runs, unless it is stalled; the watcher is called every watch_interval.
+// A port on the fake engine, watched every watch_interval of virtual time, with every stamp
+// checked as it is made: never behind what is rendered, never further ahead than a message
+// sent at once can need.
 struct Rig {
     Rig() {
-        auto owned = std::make_unique<RecordingEngine>(*this);
+        auto owned = std::make_unique<CheckingEngine>(*this);
         engine = &owned->fake;
         port = std::make_unique<SequencedPort>(std::move(owned), clock, diagnostics,
                                                SequencedPort::Watching::by_caller);
@@ -123,30 +137,27 @@ struct Rig {
         EXPECT_EQ(port->open(handle), midi_ok);
     }
 
-    // Forwards to the fake and checks every stamp as it is made.
-    struct RecordingEngine final : SoundEngine {
-        explicit RecordingEngine(Rig& rig) : rig(rig) {}
+    struct CheckingEngine final : SoundEngine {
+        explicit CheckingEngine(Rig& rig) : rig(rig), fake(rig.clock) {}
         std::string setUp() override { return fake.setUp(); }
         std::string describeFailure(const std::string& what) const override { return fake.describeFailure(what); }
         std::vector<std::string> driverOrder() const override { return fake.driverOrder(); }
         std::string findOutput(const std::vector<std::string>& drivers) override { return fake.findOutput(drivers); }
-        bool startOutput(const std::vector<std::string>& drivers) override {
-            const bool started = fake.startOutput(drivers);
-            if (started) rig.since_burst_ms = period_ms;  // the first period renders at once
-            return started;
-        }
+        bool startOutput(const std::vector<std::string>& drivers) override { return fake.startOutput(drivers); }
         std::string driverName() const override { return fake.driverName(); }
         bool outputRunning() const override { return fake.outputRunning(); }
         bool outputFailed() const override { return fake.outputFailed(); }
+        std::unique_ptr<DetachedOutput> idleOutput() override { return fake.idleOutput(); }
         std::unique_ptr<DetachedOutput> detachOutput() override { return fake.detachOutput(); }
-        int periodMs() const override { return fake.periodMs(); }
-        int startupRenderMs() const override { return fake.startupRenderMs(); }
+        int renderAheadMs() const override { return fake.renderAheadMs(); }
+        std::optional<double> heardTick() const override { return fake.heardTick(); }
+        void setWakeUp(std::function<void()> wake) override { fake.setWakeUp(std::move(wake)); }
         Tick tick() const override { return fake.tick(); }
         void schedule(const ShortMessage& message, Tick at) override {
             const auto ahead = static_cast<std::int32_t>(at - fake.tick());
-            if (ahead < 0 || ahead > rig.allowed_ahead_ms) ++rig.bad_stamps;
+            const auto most = (SequencedPort::latency + SequencedPort::max_start_delay + SequencedPort::clock_wander).count();
+            if (ahead < 0 || ahead > most) ++rig.bad_stamps;
             fake.schedule(message, at);
-            fake.all_scheduled.push_back({message.kind, at, fake.tick(), message.data1, rig.clock.now()});
         }
         void applyNow(const ShortMessage& message) override { fake.applyNow(message); }
         void removeScheduled() override { fake.removeScheduled(); }
@@ -158,12 +169,7 @@ struct Rig {
         for (int i = 0; i < ms; ++i) {
             clock.now_ += 1ms;
             ++virtual_ms;
-            if (engine->running && !stalled()) {
-                if (++since_burst_ms >= period_ms) {
-                    engine->render(period_ms, clock.now());
-                    since_burst_ms = 0;
-                }
-            }
+            if (engine->running && !stalled()) engine->play1ms();
             if (virtual_ms % SequencedPort::watch_interval.count() == 0) port->serviceOutput();
         }
     }
@@ -178,40 +184,46 @@ struct Rig {
     // One click of a metre, as TMidi plays it: note on, 40 ms, note off, then the rest. Each
     // click has a key of its own, so that the test can tell when each was meant to sound.
     void click(int spacing_ms) {
-        const int key = first_click_key + static_cast<int>(stamps.size());
-        stamps.push_back(clock.now());
+        const int key = first_click_key + static_cast<int>(meant.size());
+        const auto sent_at = clock.now();
         results.push_back(send(packShortMessage(midi_numbers::note_on_status, key, midi_numbers::velocity)));
-        advance(click_ms);
+        meant.push_back(port->lastSoundingTime());
+        stamps.push_back(sent_at);
+        advance(click_ms - static_cast<int>((clock.now() - sent_at) / 1ms));
         send(packShortMessage(midi_numbers::note_off_status, key, 0));
-        advance(spacing_ms - click_ms);
+        advance(spacing_ms - static_cast<int>((clock.now() - sent_at) / 1ms));
     }
-    // The clicks that reached the synth more than a period after they were meant to sound
-    // (their stamp plus the latency) minus the most the output renders ahead of its server.
-    int lateClicks() const {
-        int late = 0;
-        for (const auto& note : engine->played_notes) {
-            if (note.key < first_click_key) continue;
-            const auto meant = stamps.at(static_cast<std::size_t>(note.key - first_click_key)) + SequencedPort::latency;
-            if (note.rendered > meant + std::chrono::milliseconds(period_ms)) ++late;
-        }
-        return late;
-    }
-    static constexpr int first_click_key = 20;
     void clicks(int count, int spacing_ms) {
         for (int i = 0; i < count; ++i) click(spacing_ms);
     }
+    static constexpr int first_click_key = 20;
 
-    // Ticks of every note on stamp made, in order (a re-anchored note is stamped again).
-    std::vector<Tick> noteOnTicks() const {
-        std::vector<Tick> ticks;
-        for (const auto& m : engine->all_scheduled)
-            if (m.kind == MessageKind::note_on) ticks.push_back(m.at);
-        return ticks;
+    // The clicks heard, by their index in the order sent.
+    std::vector<int> heardClicks() const {
+        std::vector<int> indexes;
+        for (const auto& note : engine->heard_notes)
+            if (note.key >= first_click_key) indexes.push_back(note.key - first_click_key);
+        return indexes;
     }
-    static std::vector<int> spacings(const std::vector<Tick>& ticks) {
-        std::vector<int> gaps;
-        for (std::size_t i = 1; i < ticks.size(); ++i) gaps.push_back(static_cast<int>(ticks[i] - ticks[i - 1]));
-        return gaps;
+    // How far each click heard was from when the port said it would be heard, at most, in ms.
+    double worstMiss() const {
+        double worst = 0;
+        for (const auto& note : engine->heard_notes) {
+            if (note.key < first_click_key) continue;
+            const auto said = meant.at(static_cast<std::size_t>(note.key - first_click_key));
+            worst = std::max(worst, std::abs(std::chrono::duration<double, std::milli>(note.at - said).count()));
+        }
+        return worst;
+    }
+    // How far each click heard was from its stamp plus the latency, in ms.
+    std::vector<double> lateness() const {
+        std::vector<double> late;
+        for (const auto& note : engine->heard_notes) {
+            if (note.key < first_click_key) continue;
+            const auto stamp = stamps.at(static_cast<std::size_t>(note.key - first_click_key));
+            late.push_back(std::chrono::duration<double, std::milli>(note.at - stamp - SequencedPort::latency).count());
+        }
+        return late;
     }
 
     FakeClock clock;
@@ -220,12 +232,11 @@ struct Rig {
     std::unique_ptr<SequencedPort> port;
     MidiHandle handle = 0;
     std::int64_t virtual_ms = 0;
-    int since_burst_ms = 0;
     std::int64_t stall_from = -1;
     std::int64_t stall_until = -1;
     int bad_stamps = 0;
-    int allowed_ahead_ms = most_ahead_ms;
     std::vector<MidiResult> results;
+    std::vector<TimelinePoint> meant;
     std::vector<TimelinePoint> stamps;
 };
 
@@ -238,80 +249,96 @@ TEST(SequencedPort, NothingStartsTheOutputUntilANoteMustSound) {
     EXPECT_EQ(rig.send(note_off_84), midi_ok);
     EXPECT_FALSE(rig.engine->running);
     EXPECT_EQ(rig.engine->applied.size(), 17u);  // taken by the synth without audio
-    EXPECT_TRUE(rig.engine->all_scheduled.empty());
+    EXPECT_TRUE(rig.engine->queue.empty());
 
     EXPECT_EQ(rig.send(note_on_84), midi_ok);
     EXPECT_TRUE(rig.engine->running);
     EXPECT_EQ(rig.engine->start_attempts.size(), 1u);
 }
 
-TEST(SequencedPort, ClicksKeepTheirSpacingAndStopAfterIdleDelay) {
+TEST(SequencedPort, ClicksAreHeardOnTheirGridAndTheOutputIdlesAfterTheDelay) {
     Rig rig;
     rig.clicks(8, 449);
-    EXPECT_EQ(rig.spacings(rig.engine->played), std::vector<int>(7, 449));
+    EXPECT_EQ(rig.heardClicks(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(rig.bad_stamps, 0);
+    // Heard when the port said, all equally late: the spacing of the stamps, to the ms.
+    EXPECT_LE(rig.worstMiss(), 1.0);
+    const auto late = rig.lateness();
+    const auto [low, high] = std::minmax_element(late.begin(), late.end());
+    EXPECT_LE(*high - *low, 1.0);
+    EXPECT_LE(*high, static_cast<double>(SequencedPort::max_start_delay.count()));
 
     rig.advance(static_cast<int>(std::chrono::milliseconds(SequencedPort::idle_stop_delay).count()) - 500);
     EXPECT_TRUE(rig.port->outputRunning());
     rig.advance(500);
     EXPECT_FALSE(rig.port->outputRunning());
+    EXPECT_EQ(rig.engine->idled, 1);
+    EXPECT_EQ(rig.engine->detached, 0);  // kept ready, not torn down
 }
 
-TEST(SequencedPort, SlowStartIsCaughtUpAndLaterClicksAreOnTheGrid) {
+TEST(SequencedPort, AnOutputSlowToTellPlaysThePlaybackLateAsAWhole) {
     Rig rig;
-    // The sound server holds the first write for two seconds (PulseAudio resuming a null sink
-    // at another rate): the first period renders, then the tick stands still.
-    rig.stall(1, 2000);
-    rig.clicks(12, 300);
-    EXPECT_EQ(rig.bad_stamps, 0);
-    // Notes due during the stall are never played late: each note that reached the synth did
-    // so at its tick, and the ones after the stall are 300 ms apart on the output's new line.
-    const auto played = rig.engine->played;
-    ASSERT_GE(played.size(), 4u);
-    const std::vector<Tick> last_four(played.end() - 4, played.end());
-    EXPECT_EQ(rig.spacings(last_four), std::vector<int>(3, 300));
-    EXPECT_LT(played.size(), 12u);  // the clicks of the stall were dropped
-    EXPECT_EQ(rig.lateClicks(), 0);
-}
-
-TEST(SequencedPort, AnOutputSlowToStartPlaysThePlaybackLateAsAWhole) {
-    Rig rig;
-    // The server takes its first audio 60 ms after the stream opened (a new stream being
-    // linked): the first click is not lost, and the metre keeps its spacing.
-    rig.stall(1, 60);
-    rig.allowed_ahead_ms = most_ahead_ms + static_cast<int>(SequencedPort::max_start_delay.count());
+    // The stream tells what it plays 45 ms after it was started, when rendering is already
+    // further on than the first note's place: the first click is not lost, the metre keeps its
+    // spacing, and the sender is told when its clicks are really heard.
+    rig.engine->tell_after_ms = 45;
     rig.clicks(4, 300);
     EXPECT_EQ(rig.bad_stamps, 0);
-    ASSERT_EQ(rig.engine->played.size(), 4u);
-    EXPECT_EQ(rig.spacings(rig.engine->played), std::vector<int>(3, 300));
-    // The sender is told when its clicks are really heard.
-    const auto last_note_off = rig.stamps.back() + std::chrono::milliseconds(click_ms);
-    const auto heard_late = rig.port->lastSoundingTime() - last_note_off - SequencedPort::latency;
-    EXPECT_GT(heard_late, 0ms);
-    EXPECT_LE(heard_late, SequencedPort::max_start_delay);
+    EXPECT_EQ(rig.heardClicks(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_LE(rig.worstMiss(), 1.0);
+    const auto late = rig.lateness();
+    EXPECT_GT(late.front(), 1.0);
+    EXPECT_LE(late.front(), static_cast<double>(SequencedPort::max_start_delay.count()));
+    for (double each : late) EXPECT_NEAR(each, late.front(), 1.0);
 }
 
-TEST(SequencedPort, AStallOf300MsShiftsOnlyTheNotesDueDuringIt) {
+TEST(SequencedPort, AnOutputThatCannotTellYetDropsNotesUntilItCan) {
+    Rig rig;
+    // PulseAudio's null sink plays out two seconds before it takes a new stream.
+    rig.engine->tell_after_ms = 2000;
+    rig.click(300);
+    EXPECT_EQ(rig.results.back(), midi_error_dropped);
+    EXPECT_TRUE(rig.port->outputRunning());  // left to start, not torn down
+    rig.clicks(8, 300);
+    EXPECT_EQ(rig.bad_stamps, 0);
+    const auto heard = rig.heardClicks();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_GE(heard.front(), 6);  // nothing of what was due meanwhile, then on time
+    EXPECT_LE(rig.worstMiss(), 1.0);
+    EXPECT_EQ(rig.engine->detached, 0);
+}
+
+TEST(SequencedPort, AnOutputThatNeverTellsIsDeadAfterItsLimit) {
+    Rig rig;
+    rig.engine->never_tells = true;
+    rig.click(300);
+    EXPECT_EQ(rig.results.back(), midi_error_dropped);
+    rig.advance(static_cast<int>(SequencedPort::silent_start_limit.count()));
+    EXPECT_FALSE(rig.port->outputRunning());
+    EXPECT_EQ(rig.engine->detached, 1);
+}
+
+TEST(SequencedPort, AStallOf300MsDropsOnlyTheNotesDueDuringIt) {
     Rig rig;
     rig.clicks(4, 250);
     rig.stall(10, 300);
     rig.clicks(8, 250);
     EXPECT_EQ(rig.bad_stamps, 0);
-    const auto played = rig.engine->played;
-    ASSERT_GE(played.size(), 9u);
-    // Before the stall: on the first grid; after it: on a second one, never bunched.
-    const std::vector<Tick> first(played.begin(), played.begin() + 4);
-    EXPECT_EQ(rig.spacings(first), std::vector<int>(3, 250));
-    const std::vector<Tick> after(played.end() - 6, played.end());
-    EXPECT_EQ(rig.spacings(after), std::vector<int>(5, 250));
-    // Without a re-anchor every later note would reach the synth 300 ms behind its time.
-    EXPECT_EQ(rig.lateClicks(), 0);
+    const auto heard = rig.heardClicks();
+    // The server stood still, then went on from where it was, 300 ms behind the clock: the
+    // clicks due meanwhile are dropped, those after it are heard on the first grid again.
+    ASSERT_GE(heard.size(), 9u);
+    EXPECT_LT(heard.size(), 12u);
+    EXPECT_EQ(std::vector<int>(heard.begin(), heard.begin() + 4), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_LE(rig.worstMiss(), 1.0);  // never late: without a new mapping every later click would be
+    const auto late = rig.lateness();
+    for (double each : late) EXPECT_NEAR(each, late.front(), 1.0);
 }
 
 TEST(SequencedPort, ADeadOutputIsTornDownWithWhatItHadQueued) {
     Rig rig;
     rig.clicks(2, 300);
-    // The server is killed with a note queued: the tick stops for good.
+    // The server is killed with a note queued: nothing is rendered any more.
     rig.send(note_on_84);
     rig.stall(0, 1'000'000);
     rig.advance(static_cast<int>(SequencedPort::dead_output_after.count()) + 20);
@@ -320,16 +347,15 @@ TEST(SequencedPort, ADeadOutputIsTornDownWithWhatItHadQueued) {
     EXPECT_GE(rig.engine->removals, 1);
     EXPECT_TRUE(rig.engine->queue.empty());
 
-    // A server is back: the next note starts a working output, and it alone is queued.
+    // A server is back: the next note starts a working output, and it alone is heard.
     rig.stall_until = rig.virtual_ms;
-    rig.engine->all_scheduled.clear();
+    rig.engine->heard_notes.clear();
     const auto new_note = packShortMessage(midi_numbers::note_on_status, 60, midi_numbers::velocity);
     EXPECT_EQ(rig.send(new_note), midi_ok);
     EXPECT_TRUE(rig.port->outputRunning());
-    rig.advance(static_cast<int>(SequencedPort::latency.count()) + 3 * period_ms);
-    ASSERT_EQ(rig.engine->played_notes.size(), 3u);  // the first two clicks, then the new note
-    EXPECT_EQ(rig.engine->played_notes.back().key, 60);
-    for (const auto& m : rig.engine->all_scheduled) EXPECT_EQ(m.key, 60);
+    rig.advance(static_cast<int>((SequencedPort::latency + SequencedPort::max_start_delay).count()));
+    ASSERT_EQ(rig.engine->heard_notes.size(), 1u);
+    EXPECT_EQ(rig.engine->heard_notes.back().key, 60);
     EXPECT_EQ(rig.bad_stamps, 0);
 }
 
@@ -366,19 +392,17 @@ TEST(SequencedPort, WithoutAnyOutputTheNotesAreDroppedAndRetriedSparingly) {
 TEST(SequencedPort, EveryPlaybackStartTakesTheMappingAfresh) {
     Rig rig;
     rig.clicks(3, 400);
-    // The output ran on alone and its tick slipped by less than a period against the clock,
-    // as audio and system clocks drift: the next playback starts on the present.
-    rig.advance(2000);
-    rig.engine->now_tick -= period_ms / 2;
-    rig.engine->all_scheduled.clear();
-    rig.click(400);
-    // The note waits for the output's next period, and is stamped from there: the line of
-    // the mapping passes through the tick of that period at the instant it was seen.
-    ASSERT_EQ(rig.noteOnTicks().size(), 1u);
-    const auto& stamped = rig.engine->all_scheduled[0];
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(stamped.sent_at - rig.stamps.back());
-    EXPECT_LE(waited.count(), period_ms + SequencedPort::watch_interval.count());
-    EXPECT_EQ(stamped.at, stamped.sent_when_tick_was + SequencedPort::latency.count() - waited.count());
+    // The audio clock and the system clock drift apart while the output runs on alone: by the
+    // next playback what is heard is 8 ms off the old mapping, within drift_limit. The new
+    // playback is heard at its stamp plus the latency again, not 8 ms off.
+    rig.advance(static_cast<int>(SequencedPort::playback_gap.count()));
+    rig.engine->heard -= 8;
+    const std::size_t first_new = rig.meant.size();
+    rig.clicks(3, 400);
+    const auto late = rig.lateness();
+    ASSERT_EQ(late.size(), 6u);
+    for (std::size_t i = first_new; i < late.size(); ++i) EXPECT_NEAR(late[i], late[0], 1.0) << i;
+    EXPECT_EQ(rig.bad_stamps, 0);
 }
 
 }  // namespace

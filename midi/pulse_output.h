@@ -1,0 +1,109 @@
+#pragma once
+// An audio output of our own on the pulse protocol (PulseAudio, and PipeWire's pulse server):
+// one playback stream, fed by a render function on the stream's own thread, that can tell which
+// of its frames is heard at this instant. FluidSynth's pulseaudio driver cannot: it blocks in a
+// simple write and knows only what it rendered, which ran up to two seconds ahead of what was
+// heard while a null sink woke up.
+//
+// The stream is made for the first note, then paused after a silence and played again: a
+// stream made anew waits, on PulseAudio's null sink with nothing else asking it for a low
+// latency, for the sink to play out the two seconds it renders at once when it wakes; a paused
+// stream keeps the sink's latency low, and plays again within a few ms. It asks for little buffering (target_latency), and does not
+// prebuffer, so that it keeps to the server's clock: what comes too late for it is not played,
+// rather than played late. Its playback clock is read from the server's timing reports, which
+// are asked for often while the stream plays.
+
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace battues {
+
+class PulseOutput {
+public:
+    // Fills `frames` interleaved stereo frames at sample_rate. Called on the stream's thread.
+    using Render = std::function<void(float* interleaved, std::size_t frames)>;
+    // Told that the stream's clock became known or that the stream failed. Called on the
+    // stream's thread, with none of the caller's locks held.
+    using Notice = std::function<void()>;
+
+    // Connects to the server the environment names (never starting one) and opens a paused
+    // playback stream; null when the server does not answer within `timeout` or refuses the
+    // stream.
+    static std::unique_ptr<PulseOutput> start(Render render, Notice notice, std::chrono::milliseconds timeout);
+
+    // Closes the stream and the connection and waits for the stream's thread, which takes no
+    // longer than a callback. Any thread but the stream's own.
+    ~PulseOutput();
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
+
+    // How much of the stream has been heard, in ms, at this instant (what the server plays now,
+    // its own buffering taken off); empty until the server has started playing the stream.
+    // Any thread.
+    std::optional<double> heardMs() const;
+    // How much has been rendered so far, in ms. Any thread.
+    double renderedMs() const;
+    // Whether the connection or the stream has failed (the server went away). Any thread.
+    bool failed() const { return failed_.load(); }
+    // From now on the render function is never called again: silence is written instead. Takes
+    // the stream's lock briefly. Any thread but the stream's own.
+    void stopRendering();
+    // Plays or pauses the stream (it starts paused). A paused stream renders nothing and lets
+    // its sink suspend, yet its low latency still rules how far ahead the sink renders when it
+    // wakes. Any thread but the stream's own.
+    void setPlaying(bool playing);
+
+    static constexpr unsigned sample_rate = 48000;
+    static constexpr unsigned channels = 2;
+    // What the stream asks the server to buffer in all, its own sink included.
+    static constexpr std::chrono::milliseconds target_latency{20};
+    // How much the server asks for at a time, at least.
+    static constexpr std::chrono::milliseconds request_size{5};
+    // How often the server is asked where playback is, while the stream runs.
+    static constexpr std::chrono::milliseconds timing_interval{20};
+
+private:
+    PulseOutput(Render render, Notice notice);
+    bool connect(std::chrono::milliseconds timeout);
+    bool waitFor(std::chrono::milliseconds timeout, const std::function<bool()>& done);
+    void wakeWaiters();
+
+    static void onContextState(pa_context* context, void* self);
+    static void onStreamState(pa_stream* stream, void* self);
+    static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
+    static void onStarted(pa_stream* stream, void* self);
+    static void onTimingUpdate(pa_stream* stream, int success, void* self);
+
+    void write(std::size_t bytes);       // stream's thread
+    void askTiming();                    // stream's thread, or with the loop's lock
+
+    Render render_;
+    Notice notice_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+
+
+    std::mutex wait_mutex_;
+    std::condition_variable wait_wake_;
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> context_ready_{false};
+    std::atomic<bool> stream_ready_{false};
+    // Set once a timing report has come after the server started playing: from then on
+    // heardMs() tells the truth. Written on the stream's thread, under the loop's lock.
+    bool clock_known_ = false;
+    bool rendering_ = true;                     // under the loop's lock
+    bool playing_ = false;                      // under the loop's lock
+    std::atomic<std::uint64_t> frames_rendered_{0};
+    std::chrono::steady_clock::time_point last_timing_request_{};  // stream's thread
+};
+
+}  // namespace battues
