@@ -1,39 +1,57 @@
 #!/usr/bin/env bash
-# CPU used by a program that has played a click and then stays silent, and by the sound server,
-# over 10 s starting 5 s after the last sound; goal at most 1 % of one core together.
-# Rerun with:
-#   cmake --build build --target play_signal && bash bench/idle_cost.sh build
-# (argument: the build directory; default $BATTUES_BUILD_DIR or ./build)
+# CPU used by the real program started and left alone, and by the sound server: over the 10 s
+# from 1 s after its start (the window shown, nothing pressed), and the program's first second
+# (its start-up) on its own, under PulseAudio and under PipeWire
+# (pipewire, wireplumber and pipewire-pulse together) started as a desktop starts them, with no
+# other stream. Goal: at most 1 % of one core, program and server together.
+#   bash bench/idle_cost.sh [build] [pulseaudio|pipewire|both]
+# Environment: IDLE_WINDOW_S (default 10), RUNS (default 3).
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-${BATTUES_BUILD_DIR:-$here/../build}}
+servers=${2:-both}
+window_s=${IDLE_WINDOW_S:-10}
+runs=${RUNS:-3}
+[[ $servers == both ]] && servers="pulseaudio pipewire"
+ticks_per_s=$(getconf CLK_TCK)
 source "$here/../tests/e2e/test_env.sh"
 
-after_last_sound_s=${IDLE_AFTER_S:-5}  # IDLE_AFTER_S=0 shows the cost while the output runs
-window_s=${IDLE_WINDOW_S:-10}
-ticks_per_s=$(getconf CLK_TCK)
-play_signal=$build/tests/e2e/play_signal
-[[ -x $play_signal ]] || play_signal=$build/play_signal
+# utime + stime of processes, in clock ticks (fields 14 and 15 of /proc/PID/stat).
+cpu_ticks() {
+  local pid total=0
+  for pid in "$@"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0))); done
+  echo "$total"
+}
 
-# utime + stime of a process, in clock ticks (fields 14 and 15 of /proc/PID/stat).
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+measure() {
+  local server=$1
+  env_setup
+  env_start_session_bus || return 1
+  env_start_sound_server "$server" 48000 || return 1
+  env_start_xvfb || return 1
+  mkdir -p "$ENV_DIR/home"
+  sleep 1  # the server's own start-up is not the program's cost
+  for ((run = 1; run <= runs; run++)); do
+    local server_before program start_ticks program_ticks server_after
+    HOME=$ENV_DIR/home "$build/battues" >/dev/null 2>>"$ENV_DIR/app.log" &
+    program=$!
+    sleep 1
+    start_ticks=$(cpu_ticks "$program")
+    server_before=$(cpu_ticks "${ENV_SERVER_PIDS[@]}")
+    # Whether the program keeps a stream open (its output running) 2 s after its start.
+    sleep 1
+    local output="not running"
+    env_playback_streams | grep -q . && output="running"
+    sleep $((window_s - 1))
+    program_ticks=$(($(cpu_ticks "$program") - start_ticks))
+    server_after=$(cpu_ticks "${ENV_SERVER_PIDS[@]}")
+    kill "$program"
+    wait "$program" 2>/dev/null
+    awk -v first="$start_ticks" -v p="$program_ticks" -v s=$((server_after - server_before)) -v hz="$ticks_per_s" -v w="$window_s" \
+        -v name="$server" -v out="$output" 'BEGIN {
+      printf "%-10s start-up %.2f s of CPU; then program %.2f %%, server %.2f %%, together %.2f %% of one core over %d s; output at 2 s %s\n",
+             name, first / hz, 100 * p / hz / w, 100 * s / hz / w, 100 * (p + s) / hz / w, w, out }'
+  done
+}
 
-env_setup
-env_start_session_bus || exit 1
-env_start_pulse 48000 || exit 1
-
-# One click, then the player stays alive and silent for the whole measurement.
-"$play_signal" --linger $((after_last_sound_s + window_s + 2)) 84 >/dev/null &
-player=$!
-env_track_pid "$player"
-sleep 1  # the click is over by then
-sleep "$after_last_sound_s"
-player_before=$(cpu_ticks "$player"); server_before=$(cpu_ticks "$ENV_PULSE_PID")
-sleep "$window_s"
-player_after=$(cpu_ticks "$player"); server_after=$(cpu_ticks "$ENV_PULSE_PID")
-
-awk -v p=$((player_after - player_before)) -v s=$((server_after - server_before)) \
-    -v hz="$ticks_per_s" -v w="$window_s" 'BEGIN {
-  printf "player %.2f %%, sound server %.2f %%, together %.2f %% of one core (over %d s)\n",
-         100 * p / hz / w, 100 * s / hz / w, 100 * (p + s) / hz / w, w }'
-wait "$player"
+for server in $servers; do (measure "$server") || echo "$server: could not run" >&2; done

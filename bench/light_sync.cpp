@@ -23,6 +23,7 @@
 
 #include "bench/monitor_capture.h"
 #include "bench/onset_analysis.h"
+#include "bench/template_detector.h"
 #include "exercise/answer_board.h"
 
 namespace {
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     unsigned long window_id = 0;
     int cell = 0;
     double seconds = 0;
+    std::string templates_path;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -111,9 +113,10 @@ int main(int argc, char** argv) {
         else if (option == "--window") window_id = std::stoul(value, nullptr, 0);
         else if (option == "--cell") cell = std::stoi(value);
         else if (option == "--seconds") seconds = std::stod(value);
+        else if (option == "--templates") templates_path = value;
     }
     if (window_id == 0 || cell < 1 || cell > 30 || seconds <= 0) {
-        std::fprintf(stderr, "usage: light_sync --window ID --cell M --seconds S [--source NAME] [--rate HZ]\n");
+        std::fprintf(stderr, "usage: light_sync --window ID --cell M --seconds S [--templates FILE] [--source NAME] [--rate HZ]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -144,15 +147,31 @@ int main(int argc, char** argv) {
     const std::vector<float> samples = capture.stop();
     XCloseDisplay(display);
 
-    // Every click onset of the recording, on the steady clock.
+    // Every click onset of the recording, on the steady clock: found by the click templates when
+    // given (exact to a fraction of a sample), else by the threshold detector (which may be late
+    // by several ms on a click that follows another's tail).
+    const battues::bench::SampleClock sample_clock(capture.reads(), rate);
+    const auto at = [&](double frame) {
+        return Steady::time_point(std::chrono::duration_cast<Steady::duration>(
+            std::chrono::duration<double, std::nano>(sample_clock.steadyNsOf(frame))));
+    };
     const double per_ms = rate / 1000.0;
     std::vector<Steady::time_point> onsets;
-    std::size_t from = static_cast<std::size_t>(baseline_ms * per_ms);
-    while (const auto onset = battues::bench::findOnset(samples, from, samples.size(),
-                                                        static_cast<std::size_t>(baseline_ms * per_ms))) {
-        onsets.push_back(capture.startTime() + std::chrono::duration_cast<Steady::duration>(
-                                                   std::chrono::duration<double, std::milli>(*onset / per_ms)));
-        from = *onset + static_cast<std::size_t>(onset_skip_ms * per_ms);
+    if (!templates_path.empty()) {
+        const auto templates = battues::bench::loadTemplates(templates_path);
+        if (!templates || templates->rate != rate) {
+            std::fprintf(stderr, "light_sync: no templates at %d Hz in %s\n", rate, templates_path.c_str());
+            return 1;
+        }
+        for (const auto& click : battues::bench::detectClicks(samples, 0, samples.size(), *templates))
+            if (click.match >= battues::bench::click_match) onsets.push_back(at(click.onset));
+    } else {
+        std::size_t from = static_cast<std::size_t>(baseline_ms * per_ms);
+        while (const auto onset = battues::bench::findOnset(samples, from, samples.size(),
+                                                            static_cast<std::size_t>(baseline_ms * per_ms))) {
+            onsets.push_back(at(static_cast<double>(*onset)));
+            from = *onset + static_cast<std::size_t>(onset_skip_ms * per_ms);
+        }
     }
 
     // One light per note and one onset per note: the lights are paired with the onsets in order.

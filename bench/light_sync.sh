@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Beat lights against the clicks heard, with the real program pressed through its window under
-# Xvfb and a PulseAudio null sink left as a desktop has it (no stream keeping it awake). Each
+# Xvfb and a null sink of the sound server BATTUES_SOUND_SERVER names (PulseAudio by default, or
+# pipewire), left as a desktop has it (no stream keeping it awake). The clicks are found by
+# templates of the three notes made first through the same path (bench/make_templates). Each
 # run asks a question, gives it up, presses the loudspeaker and watches the highlighted cell on
 # the X server while the sink's monitor is recorded (bench/light_sync.cpp), then stops the
 # replay with a press on another cell. Rerun with:
-#   cmake --build build --target light_sync battues && bash bench/light_sync.sh build [runs] [seconds]
+#   cmake --build build --target light_sync make_templates battues && bash bench/light_sync.sh build [runs] [seconds]
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-${BATTUES_BUILD_DIR:-$here/../build}}
@@ -18,6 +20,8 @@ light_sync=$build/bench/light_sync
 rate=48000
 
 desktop_start
+"$build/bench/make_templates" --rate "$rate" --out "$ENV_DIR/templates.bin" >"$ENV_DIR/templates.txt" ||
+  fail "no click templates: $(cat "$ENV_DIR/templates.txt")"
 app_start
 window=$(app_window_of_size 640x480) || fail "the main window did not appear: $(cat "$ENV_DIR/app.log")"
 read -r ox oy < <(window_origin "$window")
@@ -33,7 +37,7 @@ for ((run = 1; run <= runs; run++)); do
   [[ -n $cell ]] || fail "no highlighted cell"
   # Idle as a desktop is between two presses before the replay starts.
   sleep 2
-  "$light_sync" --window "$window" --cell "$cell" --seconds "$seconds" --rate "$rate" \
+  "$light_sync" --window "$window" --cell "$cell" --seconds "$seconds" --rate "$rate" --templates "$ENV_DIR/templates.bin" \
     >"$ENV_DIR/run_$run.txt" 2>&1 &
   watcher=$!
   env_track_pid "$watcher"
@@ -51,7 +55,7 @@ for ((run = 1; run <= runs; run++)); do
   cat "$ENV_DIR/run_$run.txt" >>"$ENV_DIR/all.txt"
 done
 
-echo "== all runs"
+echo "== all runs (${BATTUES_SOUND_SERVER:-pulseaudio})"
 grep "^light " "$ENV_DIR/all.txt" | awk '{print $3}' | sort -g | awk '
   { v[NR] = $1; a = ($1 < 0 ? -$1 : $1); if (a > m) m = a }
   END { if (NR == 0) { print "no lights"; exit }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 namespace battues {
@@ -21,11 +23,15 @@ std::chrono::milliseconds ms(std::int64_t count) { return std::chrono::milliseco
 // How often a send starting the output looks whether the output can tell what it plays, when
 // the output's own notice does not come first.
 constexpr std::chrono::milliseconds start_poll{2};
+// Set (to anything) in the environment, the port tells on its diagnostics stream where each note
+// went and why: for whoever looks into what a pupil heard.
+constexpr const char* log_variable = "BATTUES_SOUND_LOG";
 }  // namespace
 
 SequencedPort::SequencedPort(std::unique_ptr<SoundEngine> engine, const MonotonicClock& clock,
                              std::ostream& diagnostics, Watching watching)
-    : engine_(std::move(engine)), clock_(clock), diagnostics_(diagnostics), watching_(watching) {
+    : engine_(std::move(engine)), clock_(clock), diagnostics_(diagnostics), watching_(watching),
+      logging_(std::getenv(log_variable) != nullptr) {
     // The output's thread only wakes whoever waits: the watcher, or a send starting the output.
     engine_->setWakeUp([this] { watcher_wake_.notify_all(); });
 }
@@ -100,12 +106,14 @@ MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, Timelin
         if (queued_.empty() && now - last_note_on_ >= playback_gap)
             anchorPlayback(now, when);
         else
-            followOutput(now);
+            followOutput(now, true);
     }
     if (note_on) last_note_on_ = now;
 
     Queued queued{when, read, 0};
-    if (!placeFor(queued, queued.tick)) return midi_error_dropped;
+    const bool placed = placeFor(queued, queued.tick);
+    if (logging_ && note_on) log(now, "note " + std::to_string(read.data1) + (placed ? " at " + std::to_string(queued.tick) : " dropped"));
+    if (!placed) return midi_error_dropped;
     engine_->schedule(read, queued.tick);
     queued_.push_back(queued);
     last_sent_sounding_ = mapping_.soundingTime(when);
@@ -143,6 +151,7 @@ bool SequencedPort::startOutput(std::unique_lock<std::mutex>& lock, TimelinePoin
     }
     driver_name_ = engine_->driverName();
     queued_.clear();
+    heard_filter_.reset();
     started_at_ = now;
     last_render_seen_ = engine_->tick();
     last_render_move_ = now;
@@ -181,27 +190,55 @@ std::vector<std::string> SequencedPort::restartOrder() const {
 }
 
 void SequencedPort::anchorPlayback(TimelinePoint now, TimelinePoint first_when) {
-    const auto heard = engine_->heardTick();
-    if (!heard) return;  // keeps the previous mapping; the watcher will notice a dead output
-    mapping_.anchor(now, *heard);
+    const auto reported = engine_->heardTick();
+    if (!reported) return;  // keeps the previous mapping; the watcher will notice a dead output
+    heard_filter_.add(now, *reported);
+    mapping_.anchor(now, *heard_filter_.heardAt(now));
     // A playback whose first note can no longer find its place unrendered is late as a whole,
     // keeping its spacing.
     const SoundEngine::Tick earliest = engine_->tick() + static_cast<SoundEngine::Tick>(render_margin.count());
     const std::int32_t short_by = TickMapping::ticksBetween(mapping_.tickFor(first_when), earliest);
     if (short_by > 0 && short_by <= max_start_delay.count()) mapping_.setDelay(ms(short_by));
+    if (logging_) log(now, "playback: mapping taken, delay " + std::to_string(mapping_.delay().count()) + " ms");
 }
 
-void SequencedPort::followOutput(TimelinePoint now) {
+void SequencedPort::log(TimelinePoint now, const std::string& what) const {
     const auto heard = engine_->heardTick();
-    if (!heard) return;
+    const double at_ms = std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "battues sound %.1f ms: heard %.1f rendered %u: ", at_ms, heard ? *heard : -1.0,
+                  engine_->tick());
+    diagnostics_ << line << what << '\n' << std::flush;
+}
+
+void SequencedPort::followOutput(TimelinePoint now, bool at_note) {
+    const auto reported = engine_->heardTick();
+    if (!reported) return;
     // While what is heard stands still (a server stalled), nothing tells yet where it will go
     // on from: the mapping is taken once it moves again.
-    const bool moving = *heard - last_heard_ >= 0.5 || *heard < last_heard_;
-    last_heard_ = *heard;
-    if (!moving || std::abs(mapping_.driftAt(now, *heard)) <= drift_limit.count()) return;
-    // What is heard has left the mapping: what is still to come goes where it now belongs,
-    // and what can no longer sound on time is dropped.
-    mapping_.anchor(now, *heard, mapping_.delay());
+    const bool moving = *reported - last_heard_ >= 0.5 || *reported < last_heard_;
+    last_heard_ = *reported;
+    if (!moving) return;
+    const double jump = mapping_.driftAt(now, *reported);
+    if (std::abs(jump) >= stall_drift.count()) {
+        // A stall or a skip: the output went on from elsewhere. What is still to come goes
+        // where it now belongs, and what can no longer sound on time is dropped.
+        if (logging_) log(now, "jump " + std::to_string(jump) + " ms: mapping taken again");
+        heard_filter_.reset();
+        heard_filter_.add(now, *reported);
+        mapping_.anchor(now, *reported, mapping_.delay());
+        reschedule();
+        return;
+    }
+    heard_filter_.add(now, *reported);
+    if (!at_note) return;
+    // A slow drift (the card's clock against the system's) is followed note by note, from the
+    // smoothed reports: a note never moves by more than the drift since the one before.
+    const double heard = *heard_filter_.heardAt(now);
+    const double drift = mapping_.driftAt(now, heard);
+    if (std::abs(drift) <= drift_limit.count()) return;
+    if (logging_) log(now, "drift " + std::to_string(drift) + " ms: mapping followed");
+    mapping_.anchor(now, heard, mapping_.delay());
     reschedule();
 }
 
@@ -260,6 +297,7 @@ void SequencedPort::serviceOutput() {
         const bool dead = engine_->outputFailed() ||
                           (telling ? now - last_render_move_ >= dead_output_after
                                    : now - started_at_ >= silent_start_limit);
+        if (dead && logging_) log(now, engine_->outputFailed() ? "output failed" : "output dead");
         if (dead) {
             // Dead: what it had queued must never play when a server comes back.
             engine_->removeScheduled();
@@ -267,8 +305,8 @@ void SequencedPort::serviceOutput() {
         } else if (now >= last_sound_ + idle_stop_delay) {
             queued_.clear();
             stopped = engine_->idleOutput();
-        } else if (!queued_.empty()) {
-            followOutput(now);
+        } else if (telling) {
+            followOutput(now, false);
         }
     }
     // The driver's thread may take a while to end; the GUI thread must not wait for it.

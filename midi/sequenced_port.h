@@ -6,9 +6,10 @@
 // The audio output runs only while there is something to hear: the first note on starts it,
 // silences and note offs sent while it is stopped are applied at once without audio, and it is
 // stopped after idle_stop_delay of silence. The mapping to ticks is taken from what the output
-// says is heard at this instant: when it starts, at the start of every playback, and again
-// whenever what is heard drifts from the mapping by more than drift_limit (a stall, an
-// underrun, a paused server); notes still queued are then stamped again on the new mapping. A
+// says is heard at this instant: when it starts, at the start of every playback, at once when
+// what is heard jumps (a stall, an underrun, a paused server), and note by note when it drifts
+// slowly (a card's clock against the system's); notes still queued are then stamped again on
+// the new mapping. A
 // note on that can no longer sound on time is dropped, never played late. An output whose
 // rendering stops while it should run, or that reports a failure, is torn down with what it
 // had queued; the next note starts a working one. When none can be had the port goes on
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "common/monotonic_clock.h"
+#include "midi/heard_filter.h"
 #include "midi/midi_port.h"
 #include "midi/sound_engine.h"
 #include "midi/tick_mapping.h"
@@ -85,9 +87,13 @@ public:
     // How far a server's reports of what it plays wander around the truth (PipeWire's, by up
     // to 8 ms at times).
     static constexpr std::chrono::milliseconds clock_wander{10};
-    // What is heard may move this far from the mapping before the mapping is taken again:
-    // beyond the wander of the reports.
-    static constexpr std::chrono::milliseconds drift_limit{12};
+    // What is heard, smoothed, may drift this far from the mapping before a note on takes the
+    // mapping again: a card's clock that runs at a rate of its own is followed in steps no
+    // larger than this.
+    static constexpr std::chrono::milliseconds drift_limit{2};
+    // What is heard, as reported, moving this far from the mapping at once is a stall or a skip
+    // of the output, followed at once: beyond any wander of the reports.
+    static constexpr std::chrono::milliseconds stall_drift{40};
     // A running output that has rendered nothing for this long is dead. Longer than a short
     // pause of the sound server, which the output survives.
     static constexpr std::chrono::milliseconds dead_output_after{1500};
@@ -116,18 +122,21 @@ private:
     bool startOutput(std::unique_lock<std::mutex>& lock, TimelinePoint now);  // needs mutex_
     std::vector<std::string> restartOrder() const;
     void anchorPlayback(TimelinePoint now, TimelinePoint first_when);  // needs mutex_
-    void followOutput(TimelinePoint now);                              // needs mutex_
+    // Follows what the output says it plays: a jump at once, a slow drift at a note on.
+    void followOutput(TimelinePoint now, bool at_note);                // needs mutex_
     void reschedule();                                                 // needs mutex_
     // Where a message stamped `when` goes; false for a note on that cannot sound on time.
     bool placeFor(const Queued& message, SoundEngine::Tick& tick) const;  // needs mutex_
     void forgetPlayed();                                               // needs mutex_
     std::unique_ptr<DetachedOutput> takeOutput();                      // needs mutex_
     void watch();
+    void log(TimelinePoint now, const std::string& what) const;      // needs mutex_
 
     std::unique_ptr<SoundEngine> engine_;
     const MonotonicClock& clock_;
     std::ostream& diagnostics_;
     Watching watching_;
+    bool logging_;
 
     mutable std::mutex mutex_;
     std::condition_variable watcher_wake_;
@@ -139,6 +148,7 @@ private:
     std::string working_driver_;
     std::string driver_name_;
     TickMapping mapping_{latency};
+    HeardFilter heard_filter_;
     std::deque<Queued> queued_;            // in the sequencer, not yet played
     TimelinePoint last_sound_{};           // when the last scheduled message is heard
     TimelinePoint last_note_on_{};         // when the last note on was sent

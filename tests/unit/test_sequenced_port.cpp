@@ -74,7 +74,8 @@ public:
             clock_.now_ += 1ms;
             return std::nullopt;
         }
-        return heard;
+        // A server's reports wander around the truth.
+        return heard + report_wander_ms * std::sin(1.3 * static_cast<double>(++reports_));
     }
     void setWakeUp(std::function<void()>) override {}
     Tick tick() const override { return static_cast<Tick>(heard) + static_cast<Tick>(ahead_ms); }
@@ -88,7 +89,7 @@ public:
     // One ms of a server playing: what is heard moves on, and the notes whose tick is reached
     // are heard now.
     void play1ms() {
-        heard += 1;
+        heard += rate;
         std::vector<Scheduled> left;
         for (const auto& m : queue) {
             if (static_cast<std::int32_t>(static_cast<Tick>(heard) - m.at) >= 0) {
@@ -110,6 +111,9 @@ public:
     bool never_tells = false;
     int tell_after_ms = 3;  // a stream kept ready tells within a few ms of playing again
     int ahead_ms = 20;
+    double rate = 1.0;              // ms heard per ms of the clock: a card's clock runs its own way
+    double report_wander_ms = 0.0;
+    mutable long reports_ = 0;
     TimelinePoint known_at{};
     int finds = 0;
     bool running = false;
@@ -389,19 +393,31 @@ TEST(SequencedPort, WithoutAnyOutputTheNotesAreDroppedAndRetriedSparingly) {
     EXPECT_TRUE(rig.port->outputRunning());
 }
 
-TEST(SequencedPort, EveryPlaybackStartTakesTheMappingAfresh) {
+TEST(SequencedPort, ACardClockThatRunsSlowIsFollowedNoteByNote) {
     Rig rig;
-    rig.clicks(3, 400);
-    // The audio clock and the system clock drift apart while the output runs on alone: by the
-    // next playback what is heard is 8 ms off the old mapping, within drift_limit. The new
-    // playback is heard at its stamp plus the latency again, not 8 ms off.
+    // What is heard falls behind the system clock by 1 %, in two playbacks and between them:
+    // every click is still heard at its stamp plus the latency, so the metre keeps the
+    // schedule's tempo and a stop meets no note queued far ahead.
+    rig.engine->rate = 0.99;
+    rig.clicks(8, 400);
     rig.advance(static_cast<int>(SequencedPort::playback_gap.count()));
-    rig.engine->heard -= 8;
-    const std::size_t first_new = rig.meant.size();
-    rig.clicks(3, 400);
+    rig.clicks(8, 400);
     const auto late = rig.lateness();
-    ASSERT_EQ(late.size(), 6u);
-    for (std::size_t i = first_new; i < late.size(); ++i) EXPECT_NEAR(late[i], late[0], 1.0) << i;
+    ASSERT_EQ(late.size(), 16u);
+    for (double each : late) EXPECT_NEAR(each, late.front(), 1.5);
+    EXPECT_EQ(rig.bad_stamps, 0);
+}
+
+TEST(SequencedPort, ReportsThatWanderDoNotMoveTheClicks) {
+    Rig rig;
+    // Each report is off the truth by up to 6 ms, as PipeWire's may be: the clicks stay on
+    // their grid, within the rounding of ticks to whole ms and what is left of the wander.
+    rig.engine->report_wander_ms = 6;
+    rig.clicks(12, 300);
+    const auto late = rig.lateness();
+    ASSERT_EQ(late.size(), 12u);
+    const auto [low, high] = std::minmax_element(late.begin(), late.end());
+    EXPECT_LE(*high - *low, 3.0);
     EXPECT_EQ(rig.bad_stamps, 0);
 }
 
