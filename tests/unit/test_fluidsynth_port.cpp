@@ -56,7 +56,7 @@ TEST(TickMappingTest, AnchorsBetweenTicksAndTellsHowFarWhatIsHeardDrifted) {
     EXPECT_NEAR(mapping.driftAt(anchor_time + 10ms, 722.25), 12.0, 1e-3);     // ran ahead
     mapping.anchor(anchor_time, 4294967295.5);                                  // across the wrap
     EXPECT_NEAR(mapping.driftAt(anchor_time + 10ms, 4294967305.5), 0.0, 1e-3);
-    EXPECT_EQ(mapping.tickFor(anchor_time + 10ms), 39u);
+    EXPECT_EQ(mapping.tickFor(anchor_time + 10ms), 40u);  // 2^32 - 1 + 10.5 + 30, rounded, wrapped
 }
 
 TEST(FluidSynthPortTest, WithoutSoundFontThereIsNoDeviceAndTheMessageNamesThePackage) {

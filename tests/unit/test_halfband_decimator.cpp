@@ -52,7 +52,7 @@ TEST(HalfbandDecimatorTest, KeepsLevelAndShapeLateByItsDelayWhateverTheBlocks) {
 }
 
 TEST(HalfbandDecimatorTest, PassesTheBandAndStopsWhatWouldFoldBack) {
-    constexpr std::size_t length = 96000;
+    constexpr std::size_t length = 512 * 188;  // about a second, in whole blocks
     const std::size_t settled = HalfbandDecimator::tap_count;
     // At 96 kHz in: 10 kHz passes, 30 kHz (which would fold back to 18 kHz) is stopped.
     const double pass = rms(decimated(tone(10000.0 / 96000.0, length), 512), settled);
