@@ -194,6 +194,7 @@ void SequencedPort::anchorPlayback(TimelinePoint now, TimelinePoint first_when) 
     if (!reported) return;  // keeps the previous mapping; the watcher will notice a dead output
     heard_filter_.add(now, *reported);
     mapping_.anchor(now, *heard_filter_.heardAt(now));
+    mapping_.setRate(heard_filter_.rate().value_or(1.0));
     // A playback whose first note can no longer find its place unrendered is late as a whole,
     // keeping its spacing.
     const SoundEngine::Tick earliest = engine_->tick() + static_cast<SoundEngine::Tick>(render_margin.count());
@@ -227,18 +228,22 @@ void SequencedPort::followOutput(TimelinePoint now, bool at_note) {
         heard_filter_.reset();
         heard_filter_.add(now, *reported);
         mapping_.anchor(now, *reported, mapping_.delay());
+        mapping_.setRate(1.0);
         reschedule();
         return;
     }
     heard_filter_.add(now, *reported);
     if (!at_note) return;
-    // A slow drift (the card's clock against the system's) is followed note by note, from the
-    // smoothed reports: a note never moves by more than the drift since the one before.
+    // A slow drift (the card's clock against the system's) is followed note by note, along the
+    // line the smoothed reports draw: a note never moves by more than the drift since the one
+    // before.
     const double heard = *heard_filter_.heardAt(now);
     const double drift = mapping_.driftAt(now, heard);
     if (std::abs(drift) <= drift_limit.count()) return;
-    if (logging_) log(now, "drift " + std::to_string(drift) + " ms: mapping followed");
+    const double rate = heard_filter_.rate().value_or(1.0);
+    if (logging_) log(now, "drift " + std::to_string(drift) + " ms: mapping followed, rate " + std::to_string(rate));
     mapping_.anchor(now, heard, mapping_.delay());
+    mapping_.setRate(rate);
     reschedule();
 }
 

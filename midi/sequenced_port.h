@@ -88,9 +88,9 @@ public:
     // to 8 ms at times).
     static constexpr std::chrono::milliseconds clock_wander{10};
     // What is heard, smoothed, may drift this far from the mapping before a note on takes the
-    // mapping again: a card's clock that runs at a rate of its own is followed in steps no
-    // larger than this.
-    static constexpr std::chrono::milliseconds drift_limit{2};
+    // mapping again, with the rate the reports show: beyond the rounding of ticks to whole ms,
+    // so that a metre on a steady output keeps its exact spacing.
+    static constexpr std::chrono::milliseconds drift_limit{3};
     // What is heard, as reported, moving this far from the mapping at once is a stall or a skip
     // of the output, followed at once: beyond any wander of the reports.
     static constexpr std::chrono::milliseconds stall_drift{40};

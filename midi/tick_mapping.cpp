@@ -30,11 +30,12 @@ void TickMapping::anchor(TimelinePoint at, double heard, std::chrono::millisecon
 TickMapping::Tick TickMapping::tickFor(TimelinePoint when) const {
     using namespace std::chrono;
     const auto offset = duration_cast<microseconds>(when - anchor_time_ + latency_ + delay_);
-    return anchor_tick_ + static_cast<Tick>(roundedMs(offset));
+    if (rate_ == 1.0) return anchor_tick_ + static_cast<Tick>(roundedMs(offset));
+    return anchor_tick_ + static_cast<Tick>(std::llround(rate_ * static_cast<double>(offset.count()) / us_per_ms));
 }
 
 double TickMapping::driftAt(TimelinePoint now, double heard) const {
-    const double expected = static_cast<double>(anchor_tick_) + msBetween(anchor_time_, now);
+    const double expected = static_cast<double>(anchor_tick_) + rate_ * msBetween(anchor_time_, now);
     // Ticks wrap at 2^32 ms; a heard tick read as a double does not: compare within one turn.
     constexpr double turn = 4294967296.0;
     double drift = std::fmod(heard - expected, turn);

@@ -3,9 +3,10 @@
 // milliseconds of rendered audio.
 //
 // The mapping is one anchor (an instant and the tick heard then) plus the schedule's own
-// spacing, so notes keep exactly the spacing of their stamps: a message sounds its stamp plus
-// the latency plus a delay later, the delay being what a playback that could not start in time
-// is late by, as a whole.
+// spacing, at the rate at which the output plays ticks (1 tick per ms, or what a card's clock
+// of its own makes of it), so notes keep the spacing of their stamps: a message sounds its
+// stamp plus the latency plus a delay later, the delay being what a playback that could not
+// start in time is late by, as a whole.
 
 #include <chrono>
 #include <cstdint>
@@ -24,6 +25,8 @@ public:
     // message sounds `delay` later than its stamp plus the latency.
     void anchor(TimelinePoint at, double heard, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     void setDelay(std::chrono::milliseconds delay) { delay_ = delay; }
+    // Ticks heard per ms of the clock, from the next message on.
+    void setRate(double rate) { rate_ = rate; }
 
     // The tick at which a message stamped `when` plays, rounded to the nearest millisecond so
     // that stamps a whole number of ms apart stay exactly that far apart. Tick arithmetic wraps
@@ -48,6 +51,7 @@ private:
     TimelinePoint anchor_time_{};  // the instant at which anchor_tick_ is heard
     Tick anchor_tick_ = 0;
     std::chrono::milliseconds delay_{0};
+    double rate_ = 1.0;
 };
 
 }  // namespace battues
