@@ -32,10 +32,6 @@ constexpr const char* pulse_driver = "pulseaudio";
 constexpr std::chrono::milliseconds pulse_answer_timeout{1000};
 // A server that has not set up a stream in this long is not one to play through now.
 constexpr std::chrono::milliseconds stream_start_timeout{500};
-// Where a server plays a stream it takes audio in blocks of its own (PipeWire's graph takes up
-// to a 1024-frame quantum at once): rendering may run ahead of the ear by the stream's buffer
-// and one such block.
-constexpr int pulse_render_ahead_ms = static_cast<int>(PulseOutput::target_latency.count()) + 22;
 constexpr int any_type = -1;
 
 fluid::Settings makeSettings() {
@@ -214,11 +210,6 @@ std::unique_ptr<DetachedOutput> FluidSynthEngine::detachOutput() {
     }
     if (!driver_) return nullptr;
     return std::make_unique<StoppedDriver>(std::move(driver_));
-}
-
-int FluidSynthEngine::renderAheadMs() const {
-    if (pulse_playing_) return pulse_render_ahead_ms;
-    return static_cast<int>(period_count * period_size * ms_per_second / sample_rate + 1);
 }
 
 std::optional<double> FluidSynthEngine::heardTick() const {

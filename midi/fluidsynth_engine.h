@@ -32,7 +32,6 @@ public:
     bool outputFailed() const override;
     std::unique_ptr<DetachedOutput> idleOutput() override;
     std::unique_ptr<DetachedOutput> detachOutput() override;
-    int renderAheadMs() const override;
     std::optional<double> heardTick() const override;
     void setWakeUp(std::function<void()> wake) override { wake_ = std::move(wake); }
     Tick tick() const override;

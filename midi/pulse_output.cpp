@@ -9,7 +9,6 @@ constexpr const char* client_name = "Reconnaissance auditive de battues";
 constexpr const char* stream_name = "Battues";
 constexpr std::size_t frame_bytes = PulseOutput::channels * sizeof(float);
 constexpr std::uint32_t server_default = static_cast<std::uint32_t>(-1);
-constexpr double ms_per_second = 1000.0;
 constexpr double us_per_ms = 1000.0;
 
 std::uint32_t bytesFor(std::chrono::milliseconds span) {
@@ -106,8 +105,6 @@ std::optional<double> PulseOutput::heardMs() const {
     return heard;
 }
 
-double PulseOutput::renderedMs() const { return frames_rendered_.load() * ms_per_second / sample_rate; }
-
 void PulseOutput::stopRendering() {
     pa_threaded_mainloop_lock(loop_);
     rendering_ = false;
@@ -127,31 +124,27 @@ void PulseOutput::setPlaying(bool playing) {
 }
 
 void PulseOutput::onContextState(pa_context* context, void* self) {
-    auto* output = static_cast<PulseOutput*>(self);
-    switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY: output->context_ready_ = true; break;
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            output->failed_ = true;
-            if (output->notice_) output->notice_();
-            break;
-        default: return;
-    }
-    output->wakeWaiters();
+    const pa_context_state_t state = pa_context_get_state(context);
+    static_cast<PulseOutput*>(self)->settle(static_cast<PulseOutput*>(self)->context_ready_, state == PA_CONTEXT_READY,
+                                            state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED);
 }
 
 void PulseOutput::onStreamState(pa_stream* stream, void* self) {
-    auto* output = static_cast<PulseOutput*>(self);
-    switch (pa_stream_get_state(stream)) {
-        case PA_STREAM_READY: output->stream_ready_ = true; break;
-        case PA_STREAM_FAILED:
-        case PA_STREAM_TERMINATED:
-            output->failed_ = true;
-            if (output->notice_) output->notice_();
-            break;
-        default: return;
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    static_cast<PulseOutput*>(self)->settle(static_cast<PulseOutput*>(self)->stream_ready_, state == PA_STREAM_READY,
+                                            state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED);
+}
+
+void PulseOutput::settle(std::atomic<bool>& ready, bool now_ready, bool now_over) {
+    if (now_ready) {
+        ready = true;
+    } else if (now_over) {
+        failed_ = true;
+        if (notice_) notice_();
+    } else {
+        return;  // still connecting
     }
-    output->wakeWaiters();
+    wakeWaiters();
 }
 
 void PulseOutput::onWrite(pa_stream*, std::size_t bytes, void* self) { static_cast<PulseOutput*>(self)->write(bytes); }
@@ -184,7 +177,6 @@ void PulseOutput::write(std::size_t bytes) {
             std::memset(data, 0, size);
         }
         if (pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
-        frames_rendered_ += frames;
         bytes -= size;
     }
     if (std::chrono::steady_clock::now() - last_timing_request_ >= timing_interval) askTiming();

@@ -49,8 +49,6 @@ public:
     // its own buffering taken off); empty until the server has started playing the stream.
     // Any thread.
     std::optional<double> heardMs() const;
-    // How much has been rendered so far, in ms. Any thread.
-    double renderedMs() const;
     // Whether the connection or the stream has failed (the server went away). Any thread.
     bool failed() const { return failed_.load(); }
     // From now on the render function is never called again: silence is written instead. Takes
@@ -82,6 +80,9 @@ private:
     static void onStarted(pa_stream* stream, void* self);
     static void onTimingUpdate(pa_stream* stream, int success, void* self);
 
+    // What a connection's or stream's state change does: ready, or failed (the waiters are
+    // woken either way). Stream's thread.
+    void settle(std::atomic<bool>& ready, bool now_ready, bool now_over);
     void write(std::size_t bytes);       // stream's thread
     void askTiming();                    // stream's thread, or with the loop's lock
 
@@ -102,7 +103,6 @@ private:
     bool clock_known_ = false;
     bool rendering_ = true;                     // under the loop's lock
     bool playing_ = false;                      // under the loop's lock
-    std::atomic<std::uint64_t> frames_rendered_{0};
     std::chrono::steady_clock::time_point last_timing_request_{};  // stream's thread
 };
 

@@ -53,9 +53,6 @@ public:
     // Takes the output away, running or kept ready (nothing is rendered from then on); null
     // when there is none. The next start makes a new one.
     virtual std::unique_ptr<DetachedOutput> detachOutput() = 0;
-    // How far rendering may run ahead of what is heard, at most, in ms: a message stamped on
-    // the sequencer less than this ahead of the heard tick may find its place already rendered.
-    virtual int renderAheadMs() const = 0;
     // The tick being heard at this instant, in fractional ms; empty while the running output
     // cannot tell yet (its server has not started playing it) and while none runs.
     virtual std::optional<double> heardTick() const = 0;

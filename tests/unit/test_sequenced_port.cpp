@@ -66,7 +66,6 @@ public:
         ++detached;
         return std::make_unique<DetachedOutput>();
     }
-    int renderAheadMs() const override { return ahead_ms; }
     std::optional<double> heardTick() const override {
         if (!running) return std::nullopt;
         if (never_tells || clock_.now() < known_at) {
@@ -153,7 +152,6 @@ struct Rig {
         bool outputFailed() const override { return fake.outputFailed(); }
         std::unique_ptr<DetachedOutput> idleOutput() override { return fake.idleOutput(); }
         std::unique_ptr<DetachedOutput> detachOutput() override { return fake.detachOutput(); }
-        int renderAheadMs() const override { return fake.renderAheadMs(); }
         std::optional<double> heardTick() const override { return fake.heardTick(); }
         void setWakeUp(std::function<void()> wake) override { fake.setWakeUp(std::move(wake)); }
         Tick tick() const override { return fake.tick(); }
