@@ -35,10 +35,11 @@ bool pulseServerAnswers(std::chrono::milliseconds timeout) {
         const pa_context_state_t state = pa_context_get_state(context.get());
         if (state == PA_CONTEXT_READY) return true;
         if (!PA_CONTEXT_IS_GOOD(state)) return false;
-        // Waits for the next event, at most one poll step, so the deadline is kept.
-        pa_mainloop_prepare(loop.get(), poll_step_ms * us_per_ms);
-        pa_mainloop_poll(loop.get());
-        pa_mainloop_dispatch(loop.get());
+        // Waits for the next event, at most one poll step, so the deadline is kept. Each step
+        // must succeed before the next is taken: libpulse aborts on a dispatch after a failed poll.
+        if (pa_mainloop_prepare(loop.get(), poll_step_ms * us_per_ms) < 0) return false;
+        if (pa_mainloop_poll(loop.get()) < 0) return false;
+        if (pa_mainloop_dispatch(loop.get()) < 0) return false;
     }
     return false;
 }

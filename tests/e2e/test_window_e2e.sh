@@ -30,7 +30,7 @@ app_wait_end 10 || fail "the program did not end after the quit button"
 # Quit while a metre plays: the line is written and the program ends at once, not after the
 # metre; a second press on the quit button while it ends adds no second line.
 app_start
-window=$(app_window_of_size 640x480) || fail "the main window did not appear again"
+window=$(app_window_of_size 640x480) || fail "the main window did not appear again: $(cat "$ENV_DIR/app.log")"
 press_at "$window" 130 454
 sleep 1
 press_at "$window" 620 460
