@@ -42,6 +42,21 @@ double HeardFilter::median() const {
     return *middle;
 }
 
+double HeardFilter::wander() const {
+    if (count_ < 2) return 0;
+    // Oldest to newest; less the straight line from the first to the last, so that what a
+    // card's own rate makes of the offsets does not count as wander.
+    const auto reading = [this](std::size_t i) { return offsets_[(next_ + window - count_ + i) % window]; };
+    const double step = (reading(count_ - 1) - reading(0)) / static_cast<double>(count_ - 1);
+    double low = 0, high = 0;
+    for (std::size_t i = 1; i < count_; ++i) {
+        const double off_line = reading(i) - reading(0) - step * static_cast<double>(i);
+        low = std::min(low, off_line);
+        high = std::max(high, off_line);
+    }
+    return (high - low) / 2;
+}
+
 double HeardFilter::slope() const {
     const double spread = weight_ * sum_tt_ - sum_t_ * sum_t_;
     return spread > 0 ? (weight_ * sum_to_ - sum_t_ * sum_o_) / spread : 0;

@@ -26,6 +26,11 @@ public:
     // Ticks heard per ms of the clock, once the line spans long enough; 1 when it is that
     // close to 1 that it makes less than a ms in a few seconds.
     std::optional<double> rate() const;
+    // How many readings the median rests on (at most `window`).
+    std::size_t readings() const { return count_; }
+    // Half the spread of the readings in the median around the clock: how far one report may
+    // be off the truth, as this output's reports wander. 0 with fewer than two readings.
+    double wander() const;
 
     // Readings in the median: at the watcher's 10 ms, the last 150 ms.
     static constexpr std::size_t window = 15;

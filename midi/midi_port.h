@@ -41,6 +41,12 @@ public:
     // Releases the device.
     virtual MidiResult close(MidiHandle handle) = 0;
 
+    // Called on the thread that sends, just before it stamps a note on. A port whose output is
+    // stopped starts it here and waits until a note stamped afterwards can sound on time, so
+    // that the wait falls before the playback's first stamp and not between two of its notes.
+    // A port that is always ready does nothing.
+    virtual void readyToSound() {}
+
     // When the message last accepted by send() is heard, on the sender's timeline: its stamp
     // plus the output's latency. Called on the thread that sends.
     virtual TimelinePoint lastSoundingTime() const = 0;

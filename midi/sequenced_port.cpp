@@ -99,16 +99,16 @@ MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, Timelin
         }
         if (!startOutput(lock, now)) return midi_error_dropped;
         now = clock_.now();
-        anchorPlayback(now, when);
-    } else if (note_on) {
+    }
+    if (note_on) {
         if (!engine_->heardTick()) return midi_error_dropped;  // it cannot tell yet where to play
         forgetPlayed();
-        if (queued_.empty() && now - last_note_on_ >= playback_gap)
+        if (fresh_output_ || (queued_.empty() && now - last_note_on_ >= playback_gap))
             anchorPlayback(now, when);
         else
             followOutput(now, true);
+        last_note_on_ = now;
     }
-    if (note_on) last_note_on_ = now;
 
     Queued queued{when, read, 0};
     const bool placed = placeFor(queued, queued.tick);
@@ -119,6 +119,12 @@ MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, Timelin
     last_sent_sounding_ = mapping_.soundingTime(when);
     last_sound_ = std::max(last_sound_, last_sent_sounding_);
     return midi_ok;
+}
+
+void SequencedPort::readyToSound() {
+    std::unique_lock lock(mutex_);
+    if (open_handle_ == 0 || engine_->outputRunning()) return;
+    startOutput(lock, clock_.now());
 }
 
 MidiResult SequencedPort::close(MidiHandle handle) {
@@ -157,6 +163,7 @@ bool SequencedPort::startOutput(std::unique_lock<std::mutex>& lock, TimelinePoin
     last_render_move_ = now;
     last_sound_ = now;
     watcher_wake_.notify_all();
+    fresh_output_ = true;
     starting_ = true;  // the watcher leaves the output alone while this waits unlocked
     const TimelinePoint deadline = now + output_start_timeout;
     // The mapping must come from what the output plays, which it can tell only once its server
@@ -192,7 +199,9 @@ std::vector<std::string> SequencedPort::restartOrder() const {
 void SequencedPort::anchorPlayback(TimelinePoint now, TimelinePoint first_when) {
     const auto reported = engine_->heardTick();
     if (!reported) return;  // keeps the previous mapping; the watcher will notice a dead output
+    fresh_output_ = false;
     heard_filter_.add(now, *reported);
+    rough_anchor_ = heard_filter_.readings() < HeardFilter::window;
     mapping_.anchor(now, *heard_filter_.heardAt(now));
     mapping_.setRate(heard_filter_.rate().value_or(1.0));
     // A playback whose first note can no longer find its place unrendered is late as a whole,
@@ -229,6 +238,7 @@ void SequencedPort::followOutput(TimelinePoint now, bool at_note) {
         heard_filter_.add(now, *reported);
         mapping_.anchor(now, *reported, mapping_.delay());
         mapping_.setRate(1.0);
+        rough_anchor_ = true;
         reschedule();
         return;
     }
@@ -239,11 +249,13 @@ void SequencedPort::followOutput(TimelinePoint now, bool at_note) {
     // before.
     const double heard = *heard_filter_.heardAt(now);
     const double drift = mapping_.driftAt(now, heard);
-    if (std::abs(drift) <= drift_limit.count()) return;
+    const double doubt = rough_anchor_ ? std::min(heard_filter_.wander(), static_cast<double>(clock_wander.count())) : 0.0;
+    if (std::abs(drift) <= static_cast<double>(drift_limit.count()) + doubt) return;
     const double rate = heard_filter_.rate().value_or(1.0);
     if (logging_) log(now, "drift " + std::to_string(drift) + " ms: mapping followed, rate " + std::to_string(rate));
     mapping_.anchor(now, heard, mapping_.delay());
     mapping_.setRate(rate);
+    rough_anchor_ = false;
     reschedule();
 }
 

@@ -51,10 +51,14 @@ public:
     int countOutputDevices() override;
     // GUI thread. Hands out the output's handle; midi_error_no_device when there is no output.
     MidiResult open(MidiHandle& handle) override;
+    // GUI thread. Starts a stopped output and waits until it can tell what is heard (a few
+    // tens of ms, at most output_start_timeout), so that the next note's stamp is taken after
+    // the wait. Returns at once while the output runs.
+    void readyToSound() override;
     // GUI thread. Schedules the message to sound at `when` plus the latency. Returns at once,
-    // except for a note on that must start the output: it waits until the output can tell what
-    // is heard (a few tens of ms, at most output_start_timeout). midi_error_dropped when a note
-    // on could not sound on time or no output could be had.
+    // except for a note on that must start the output (when readyToSound was not called first):
+    // it waits as readyToSound does. midi_error_dropped when a note on could not sound on time
+    // or no output could be had.
     MidiResult send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override;
     // GUI thread. Invalidates the handle; notes already scheduled still sound.
     MidiResult close(MidiHandle handle) override;
@@ -89,7 +93,11 @@ public:
     static constexpr std::chrono::milliseconds clock_wander{10};
     // What is heard, smoothed, may drift this far from the mapping before a note on takes the
     // mapping again, with the rate the reports show: beyond the rounding of ticks to whole ms,
-    // so that a metre on a steady output keeps its exact spacing.
+    // so that a metre on a steady output keeps its exact spacing. A playback anchored on an
+    // output just started rests on its first report or so, which may be off by the reports'
+    // wander: the drift may then also reach the wander seen since (at most clock_wander)
+    // before a note moves, since moving one makes a step in the metre; the next playback is
+    // anchored on the smoothed reports.
     static constexpr std::chrono::milliseconds drift_limit{3};
     // What is heard, as reported, moving this far from the mapping at once is a stall or a skip
     // of the output, followed at once: beyond any wander of the reports.
@@ -144,6 +152,8 @@ private:
     bool available_ = false;
     bool stopping_ = false;
     bool starting_ = false;                // a send waits for the output it started
+    bool fresh_output_ = false;            // started, and no playback anchored on it yet
+    bool rough_anchor_ = false;            // the playback's anchor rests on too few reports
     MidiHandle open_handle_ = 0;
     std::string working_driver_;
     std::string driver_name_;

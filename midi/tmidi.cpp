@@ -44,6 +44,9 @@ void TMidi::silence(std::uint8_t channel) {
 
 void TMidi::joue(int note, int duree) {
     const std::uint32_t key = static_cast<std::uint32_t>(note) & 0xFFu;
+    // A stopped output takes a few tens of ms to start: waited for before the stamp, it delays
+    // the playback as a whole instead of pushing every note after the first one later.
+    port_.readyToSound();
     const TimelinePoint stamp = clock_.timelineNow();
     const int sent =
         port_.send(sortie, packShortMessage(midi_numbers::note_on_status, key, midi_numbers::velocity),

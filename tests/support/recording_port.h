@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ public:
     MidiResult send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override;
     MidiResult close(MidiHandle handle) override;
     TimelinePoint lastSoundingTime() const override { return last_sounding_; }
+    void readyToSound() override {
+        ++readies;
+        if (on_ready) on_ready();
+    }
+
+    // Runs at each readyToSound (a test's stand-in for an output taking time to start).
+    std::function<void()> on_ready;
+    int readies = 0;
 
     std::vector<RecordedMessage> messages;
     int opens = 0;

@@ -73,8 +73,9 @@ public:
             clock_.now_ += 1ms;
             return std::nullopt;
         }
-        // A server's reports wander around the truth.
-        return heard + report_wander_ms * std::sin(1.3 * static_cast<double>(++reports_));
+        // A server's reports wander around the truth (from `wander_phase` on, so that tests can
+    // make the first report off by any amount).
+        return heard + report_wander_ms * std::sin(1.3 * static_cast<double>(++reports_) + wander_phase);
     }
     void setWakeUp(std::function<void()>) override {}
     Tick tick() const override { return static_cast<Tick>(heard) + static_cast<Tick>(ahead_ms); }
@@ -112,6 +113,7 @@ public:
     int ahead_ms = 20;
     double rate = 1.0;              // ms heard per ms of the clock: a card's clock runs its own way
     double report_wander_ms = 0.0;
+    double wander_phase = 0.0;
     mutable long reports_ = 0;
     TimelinePoint known_at{};
     int finds = 0;
@@ -294,6 +296,23 @@ TEST(SequencedPort, AnOutputSlowToTellPlaysThePlaybackLateAsAWhole) {
     for (double each : late) EXPECT_NEAR(each, late.front(), 1.0);
 }
 
+TEST(SequencedPort, AStartWaitedForBeforeTheFirstStampKeepsTheMetreOnTime) {
+    // As TMidi plays: readyToSound before each stamp. The 30 ms the stream takes to tell falls
+    // before the first stamp, so every click, the first included, sounds its stamp plus the
+    // latency, and no later click is pushed off the first one's grid.
+    Rig rig;
+    rig.engine->tell_after_ms = 30;
+    for (int i = 0; i < 4; ++i) {
+        rig.port->readyToSound();
+        rig.click(300);
+    }
+    EXPECT_EQ(rig.engine->start_attempts.size(), 1u);
+    EXPECT_EQ(rig.bad_stamps, 0);
+    EXPECT_EQ(rig.heardClicks(), (std::vector<int>{0, 1, 2, 3}));
+    for (double each : rig.lateness()) EXPECT_NEAR(each, 0.0, 1.0);
+    EXPECT_LE(rig.worstMiss(), 1.0);
+}
+
 TEST(SequencedPort, AnOutputThatCannotTellYetDropsNotesUntilItCan) {
     Rig rig;
     // PulseAudio's null sink plays out two seconds before it takes a new stream.
@@ -407,16 +426,23 @@ TEST(SequencedPort, ACardClockThatRunsSlowIsFollowedNoteByNote) {
 }
 
 TEST(SequencedPort, ReportsThatWanderDoNotMoveTheClicks) {
-    Rig rig;
-    // Each report is off the truth by up to 6 ms, as PipeWire's may be: the clicks stay on
-    // their grid, within the rounding of ticks to whole ms and what is left of the wander.
-    rig.engine->report_wander_ms = 6;
-    rig.clicks(12, 300);
-    const auto late = rig.lateness();
-    ASSERT_EQ(late.size(), 12u);
-    const auto [low, high] = std::minmax_element(late.begin(), late.end());
-    EXPECT_LE(*high - *low, 3.0);
-    EXPECT_EQ(rig.bad_stamps, 0);
+    // Each report is off the truth by up to 6 ms, as PipeWire's may be, the first one included,
+    // on which the playback of an output just started is anchored: whatever that first
+    // report's error, no click moves against the others (within the rounding of ticks to whole
+    // ms); the whole metre is only that error early or late.
+    for (const double phase : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0}) {
+        SCOPED_TRACE(phase);
+        Rig rig;
+        rig.engine->report_wander_ms = 6;
+        rig.engine->wander_phase = phase;
+        rig.clicks(12, 300);
+        const auto late = rig.lateness();
+        ASSERT_EQ(late.size(), 12u);
+        const auto [low, high] = std::minmax_element(late.begin(), late.end());
+        EXPECT_LE(*high - *low, 1.0);
+        EXPECT_LE(std::abs(*high), 7.0);
+        EXPECT_EQ(rig.bad_stamps, 0);
+    }
 }
 
 }  // namespace

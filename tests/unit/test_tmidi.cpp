@@ -66,6 +66,21 @@ TEST(TMidi, JoueSendsNoteOnWaitsThenTrueNoteOff) {
     EXPECT_EQ(f.clock.now(), start + 40);
 }
 
+TEST(TMidi, JoueStampsItsNoteOnlyOnceThePortIsReadyToSoundIt) {
+    // An output that takes 30 ms to start: the note is stamped after that wait, so the wait
+    // delays the note and the ones after it alike, and their spacing stays the metre's.
+    Fixture f;
+    TMidi midi = f.make();
+    f.port.clear();
+    f.port.on_ready = [&f] { f.clock.advance(f.port.readies == 1 ? 30 : 0); };
+    const auto start = f.clock.now();
+    midi.joue(84, 40);
+    f.clock.sleep(260);
+    midi.joue(72, 40);
+    EXPECT_EQ(f.port.readies, 2);
+    EXPECT_EQ(f.port.noteOnTimes(), (std::vector<std::int64_t>{start + 30, start + 330}));
+}
+
 TEST(TMidi, JoueKeepsTheLowEightBitsOfTheNote) {
     Fixture f;
     TMidi midi = f.make();
