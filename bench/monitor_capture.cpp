@@ -83,12 +83,15 @@ constexpr std::size_t reads_per_window = 200;  // about half a second of 128-fra
 constexpr double settled_ns = 15e6;
 constexpr double spread_low = 0.1;
 constexpr double spread_high = 0.9;
+// A plateau this long (about 5 s) shows its slope well beyond the reads' wander.
+constexpr std::size_t min_windows_for_slope = 10;
 }  // namespace
 
 SampleClock::SampleClock(const std::vector<CaptureRead>& reads, int rate) : rate_(rate) {
     struct Window {
         std::size_t first_frame;
         double level;
+        double middle_frame;  // where in the recording the window's level stands
     };
     std::vector<Window> windows;
     std::vector<double> deviations;
@@ -103,7 +106,7 @@ SampleClock::SampleClock(const std::vector<CaptureRead>& reads, int rate) : rate
         const double level = sorted[sorted.size() / 2];
         for (double estimate : estimates) deviations.push_back(estimate - level);
         const std::size_t first_frame = begin == 0 ? 0 : reads[begin - 1].frames;
-        windows.push_back({first_frame, level});
+        windows.push_back({first_frame, level, static_cast<double>(reads[(begin + end) / 2].frames)});
     }
     // A window on a plateau (level with the one before it) keeps its level; one on a ramp
     // (data arriving ahead of its time) takes the level of the next plateau.
@@ -117,20 +120,40 @@ SampleClock::SampleClock(const std::vector<CaptureRead>& reads, int rate) : rate
         chosen[w] = last || onPlateau(w) ? windows[w].level : chosen[w + 1];
         if (!last && chosen[w + 1] - chosen[w] > settled_ns) ++steps_;
     }
-    // One segment per run of windows at one level; its level is the median of its plateau windows'.
-    std::vector<double> plateau_levels;
+    // One segment per run of windows at one level. A sink's clock may run its own way (PulseAudio's
+    // null sink plays 0.03 % fast): the level of a plateau then slopes, by a few ms a minute,
+    // and a line through its windows' levels follows it; a short one keeps their median.
+    std::vector<Window> plateau;
     auto closeSegment = [&] {
-        if (plateau_levels.empty()) return;
-        std::sort(plateau_levels.begin(), plateau_levels.end());
-        segments_.back().sample_zero_ns = plateau_levels[plateau_levels.size() / 2];
-        plateau_levels.clear();
+        if (plateau.empty()) return;
+        Segment& segment = segments_.back();
+        std::vector<double> levels;
+        for (const auto& window : plateau) levels.push_back(window.level);
+        std::sort(levels.begin(), levels.end());
+        segment.sample_zero_ns = levels[levels.size() / 2];
+        if (plateau.size() >= min_windows_for_slope) {
+            double mean_x = 0, mean_y = 0;
+            for (const auto& window : plateau) mean_x += window.middle_frame, mean_y += window.level;
+            mean_x /= static_cast<double>(plateau.size());
+            mean_y /= static_cast<double>(plateau.size());
+            double sxx = 0, sxy = 0;
+            for (const auto& window : plateau) {
+                sxx += (window.middle_frame - mean_x) * (window.middle_frame - mean_x);
+                sxy += (window.middle_frame - mean_x) * (window.level - mean_y);
+            }
+            if (sxx > 0) {
+                segment.ns_per_frame_off = sxy / sxx;
+                segment.sample_zero_ns = mean_y - segment.ns_per_frame_off * mean_x;
+            }
+        }
+        plateau.clear();
     };
     for (std::size_t w = 0; w < windows.size(); ++w) {
         if (segments_.empty() || std::fabs(chosen[w] - chosen[w - 1]) >= settled_ns) {
             closeSegment();
             segments_.push_back({windows[w].first_frame, chosen[w]});
         }
-        if (chosen[w] == windows[w].level) plateau_levels.push_back(windows[w].level);
+        if (chosen[w] == windows[w].level) plateau.push_back(windows[w]);
     }
     closeSegment();
     if (segments_.empty()) segments_.push_back({0, 0});
@@ -146,13 +169,16 @@ double SampleClock::steadyNsOf(double frame) const {
     const Segment* segment = &segments_.front();
     for (const auto& candidate : segments_)
         if (static_cast<double>(candidate.first_frame) <= frame) segment = &candidate;
-    return segment->sample_zero_ns + frame * ns_per_s / rate_;
+    return segment->sample_zero_ns + frame * (ns_per_s / rate_ + segment->ns_per_frame_off);
 }
 
 double SampleClock::frameAt(double ns) const {
-    double frame = (ns - segments_.front().sample_zero_ns) * rate_ / ns_per_s;
+    const auto frameIn = [this, ns](const Segment& segment) {
+        return (ns - segment.sample_zero_ns) / (ns_per_s / rate_ + segment.ns_per_frame_off);
+    };
+    double frame = frameIn(segments_.front());
     for (const auto& segment : segments_) {
-        const double candidate = (ns - segment.sample_zero_ns) * rate_ / ns_per_s;
+        const double candidate = frameIn(segment);
         if (candidate >= static_cast<double>(segment.first_frame)) frame = candidate;
     }
     return frame;

@@ -64,7 +64,8 @@ private:
 // ahead of real time arrives early (the estimates rise, then settle: the settled level is when
 // it is heard), and data the recorder lost (a stopped server) moves every later estimate up at
 // once (each level holds until its step). A window on a plateau keeps its level, one on a ramp
-// takes the next plateau's.
+// takes the next plateau's. A plateau that slopes is a sink's clock running its own way, and
+// is followed along its slope.
 class SampleClock {
 public:
     SampleClock(const std::vector<CaptureRead>& reads, int rate);
@@ -82,6 +83,7 @@ private:
     struct Segment {
         std::size_t first_frame = 0;
         double sample_zero_ns = 0;
+        double ns_per_frame_off = 0;  // how much longer than nominal a frame lasts on the steady clock
     };
     int rate_;
     std::vector<Segment> segments_;

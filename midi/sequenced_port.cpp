@@ -244,6 +244,14 @@ void SequencedPort::followOutput(TimelinePoint now, bool at_note) {
     }
     heard_filter_.add(now, *reported);
     if (!at_note) return;
+    // The rate the reports show (a card's clock of its own) is taken from the present on, as
+    // soon as it is known: the notes to come keep their spacing on the output's clock, with no
+    // step. What drifted before it was known is followed below, if it ever grows that far.
+    if (const auto rate = heard_filter_.rate(); rate && *rate != mapping_.rate()) {
+        constexpr double worth_telling = 0.0001;
+        if (logging_ && std::abs(*rate - mapping_.rate()) >= worth_telling) log(now, "rate " + std::to_string(*rate) + " taken on");
+        mapping_.changeRate(now, *rate);
+    }
     // A slow drift (the card's clock against the system's) is followed note by note, along the
     // line the smoothed reports draw: a note never moves by more than the drift since the one
     // before.
@@ -322,7 +330,8 @@ void SequencedPort::serviceOutput() {
         } else if (now >= last_sound_ + idle_stop_delay) {
             queued_.clear();
             stopped = engine_->idleOutput();
-        } else if (telling) {
+        } else if (telling && !fresh_output_) {
+            // (An output just started has no playback anchored on it yet: nothing to follow.)
             followOutput(now, false);
         }
     }

@@ -27,6 +27,12 @@ void TickMapping::anchor(TimelinePoint at, double heard, std::chrono::millisecon
     delay_ = delay;
 }
 
+void TickMapping::changeRate(TimelinePoint now, double rate) {
+    const double at_now = static_cast<double>(anchor_tick_) + rate_ * msBetween(anchor_time_, now);
+    anchor(now, at_now, delay_);
+    rate_ = rate;
+}
+
 TickMapping::Tick TickMapping::tickFor(TimelinePoint when) const {
     using namespace std::chrono;
     const auto offset = duration_cast<microseconds>(when - anchor_time_ + latency_ + delay_);

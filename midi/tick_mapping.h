@@ -27,6 +27,11 @@ public:
     void setDelay(std::chrono::milliseconds delay) { delay_ = delay; }
     // Ticks heard per ms of the clock, from the next message on.
     void setRate(double rate) { rate_ = rate; }
+    // The same, keeping the tick that the instant `now` maps to where it is: what is to come
+    // takes the new rate from the present on, and nothing already placed moves by more than
+    // the rate's change over the latency (hundredths of a ms).
+    void changeRate(TimelinePoint now, double rate);
+    double rate() const { return rate_; }
 
     // The tick at which a message stamped `when` plays, rounded to the nearest millisecond so
     // that stamps a whole number of ms apart stay exactly that far apart. Tick arithmetic wraps

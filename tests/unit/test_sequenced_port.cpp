@@ -425,6 +425,19 @@ TEST(SequencedPort, ACardClockThatRunsSlowIsFollowedNoteByNote) {
     EXPECT_EQ(rig.bad_stamps, 0);
 }
 
+TEST(SequencedPort, AClockAFewHundredthsOfAPercentFastIsFollowedWithoutAStep) {
+    // PulseAudio's null sink plays 0.033 % fast: its rate is taken on once the reports show
+    // it, so a long playback neither drifts from its grid nor jumps back onto it.
+    Rig rig;
+    rig.engine->rate = 1.0004;
+    rig.clicks(40, 300);
+    const auto late = rig.lateness();
+    ASSERT_EQ(late.size(), 40u);
+    const auto [low, high] = std::minmax_element(late.begin(), late.end());
+    EXPECT_LE(*high - *low, 1.0);
+    EXPECT_EQ(rig.bad_stamps, 0);
+}
+
 TEST(SequencedPort, ReportsThatWanderDoNotMoveTheClicks) {
     // Each report is off the truth by up to 6 ms, as PipeWire's may be, the first one included,
     // on which the playback of an output just started is anchored: whatever that first
