@@ -10,6 +10,7 @@ source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
 desktop_start
 export LC_ALL=C
 
+export BATTUES_SOUND_LOG=1  # printed if the test fails
 app_start
 window=$(app_window_of_size 640x480) || fail "the main window did not appear: $(cat "$ENV_DIR/app.log")"
 read -r ox oy < <(window_origin "$window")

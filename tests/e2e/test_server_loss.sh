@@ -18,6 +18,7 @@ clicks_in() {  # clicks of a recording between two offsets in seconds, "onset no
 }
 since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
 
+export BATTUES_SOUND_LOG=1  # printed if the test fails
 app_start
 window=$(app_window_of_size 640x480) || fail "the main window did not appear: $(cat "$ENV_DIR/app.log")"
 read -r ox oy < <(window_origin "$window")

@@ -5,7 +5,16 @@ BATTUES_TITLE="Reconnaissance auditive de battues"
 APP_PID=""
 APP_STATUS=""
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A test that sets BATTUES_SOUND_LOG before app_start gets the program's log of where each
+# note went printed with its failure: what was sent, dropped or re-anchored, for a post-mortem.
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -n ${BATTUES_SOUND_LOG:-} && -s ${ENV_DIR:-}/app.log ]]; then
+    echo "-- the program's sound log (last 80 lines):" >&2
+    tail -n 80 "$ENV_DIR/app.log" >&2
+  fi
+  exit 1
+}
 note() { echo "-- $*"; }
 
 # A private desktop for the program: session bus, a sound server with a null sink (the one
