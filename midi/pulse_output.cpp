@@ -1,5 +1,7 @@
 #include "midi/pulse_output.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace battues {
@@ -99,8 +101,11 @@ void PulseOutput::wakeWaiters() {
 std::optional<double> PulseOutput::heardMs() const {
     std::optional<double> heard;
     pa_threaded_mainloop_lock(loop_);
-    pa_usec_t played = 0;
-    if (clock_known_ && stream_ && pa_stream_get_time(stream_, &played) == 0) heard = played / us_per_ms;
+    if (clock_known_ && stream_) {
+        const double since_us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - reported_at_).count();
+        heard = (reported_heard_us_ + since_us) / us_per_ms;
+    }
     pa_threaded_mainloop_unlock(loop_);
     return heard;
 }
@@ -153,9 +158,17 @@ void PulseOutput::onStarted(pa_stream*, void* self) { static_cast<PulseOutput*>(
 
 void PulseOutput::onTimingUpdate(pa_stream* stream, int success, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
-    if (!success || output->clock_known_ || !output->playing_) return;
+    if (!success || !output->playing_) return;
     const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-    if (!timing || !timing->playing) return;
+    if (!timing || !timing->playing || timing->read_index_corrupt) return;
+    // What the server had read of the stream, less what its sink still holds, as of the
+    // reply's arrival (the reply took transport_usec to come).
+    const double read_us = static_cast<double>(std::max<std::int64_t>(timing->read_index, 0)) /
+                           static_cast<double>(frame_bytes) / sample_rate * 1e6;
+    output->reported_heard_us_ = std::max(0.0, read_us + static_cast<double>(timing->transport_usec) -
+                                                   static_cast<double>(timing->sink_usec));
+    output->reported_at_ = std::chrono::steady_clock::now();
+    if (output->clock_known_) return;
     output->clock_known_ = true;
     if (output->notice_) output->notice_();
 }

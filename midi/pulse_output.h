@@ -47,7 +47,8 @@ public:
 
     // How much of the stream has been heard, in ms, at this instant (what the server plays now,
     // its own buffering taken off); empty until the server has started playing the stream.
-    // Any thread.
+    // It is the latest report carried on with the steady clock, not libpulse's smoothed clock,
+    // which bends a server's jump (a stall) into a slope over a second or more. Any thread.
     std::optional<double> heardMs() const;
     // Whether the connection or the stream has failed (the server went away). Any thread.
     bool failed() const { return failed_.load(); }
@@ -101,6 +102,10 @@ private:
     // Set once a timing report has come after the server started playing: from then on
     // heardMs() tells the truth. Written on the stream's thread, under the loop's lock.
     bool clock_known_ = false;
+    // The latest timing report: how much had been heard when it came, in us, and when it came.
+    // Under the loop's lock.
+    double reported_heard_us_ = 0;
+    std::chrono::steady_clock::time_point reported_at_{};
     bool rendering_ = true;                     // under the loop's lock
     bool playing_ = false;                      // under the loop's lock
     std::chrono::steady_clock::time_point last_timing_request_{};  // stream's thread

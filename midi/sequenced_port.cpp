@@ -238,7 +238,9 @@ void SequencedPort::followOutput(TimelinePoint now, bool at_note) {
         heard_filter_.add(now, *reported);
         mapping_.anchor(now, *reported, mapping_.delay());
         mapping_.setRate(1.0);
-        rough_anchor_ = true;
+        // Back on the grid the playback kept before the stall, as closely as the smoothed
+        // reports tell, from the next note on: no allowance for the wander here.
+        rough_anchor_ = false;
         reschedule();
         return;
     }

@@ -97,7 +97,8 @@ public:
     // output just started rests on its first report or so, which may be off by the reports'
     // wander: the drift may then also reach the wander seen since (at most clock_wander)
     // before a note moves, since moving one makes a step in the metre; the next playback is
-    // anchored on the smoothed reports.
+    // anchored on the smoothed reports. (After a stall there is no such allowance: the notes
+    // must come back onto the grid they kept before it.)
     static constexpr std::chrono::milliseconds drift_limit{3};
     // What is heard, as reported, moving this far from the mapping at once is a stall or a skip
     // of the output, followed at once: beyond any wander of the reports.
