@@ -48,10 +48,10 @@ bool PulseOutput::connect(std::chrono::milliseconds timeout) {
     attributes.prebuf = 0;
     attributes.minreq = bytesFor(request_size);
     attributes.fragsize = server_default;
-    // The clock as the server reports it, not held back to look monotonic: a server that
-    // paused must show as behind.
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                                      PA_STREAM_NOT_MONOTONIC | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_START_CORKED);
+    // No interpolation by libpulse: heardMs() carries each report on itself, so that a server
+    // that paused shows as behind at its next report.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                      PA_STREAM_START_CORKED);
     pa_threaded_mainloop_lock(loop_);
     stream_ = pa_stream_new(context_, stream_name, &spec, nullptr);
     int connected = -1;
