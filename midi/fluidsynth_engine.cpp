@@ -212,6 +212,8 @@ std::unique_ptr<DetachedOutput> FluidSynthEngine::detachOutput() {
     return std::make_unique<StoppedDriver>(std::move(driver_));
 }
 
+unsigned FluidSynthEngine::underflows() const { return pulse_ ? pulse_->underflows() : 0; }
+
 std::optional<double> FluidSynthEngine::heardTick() const {
     if (pulse_) {
         const auto heard = pulse_playing_ ? pulse_->heardMs() : std::nullopt;

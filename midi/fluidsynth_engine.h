@@ -33,6 +33,7 @@ public:
     std::unique_ptr<DetachedOutput> idleOutput() override;
     std::unique_ptr<DetachedOutput> detachOutput() override;
     std::optional<double> heardTick() const override;
+    unsigned underflows() const override;
     void setWakeUp(std::function<void()> wake) override { wake_ = std::move(wake); }
     Tick tick() const override;
     void schedule(const ShortMessage& message, Tick at) override;

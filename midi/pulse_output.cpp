@@ -59,6 +59,7 @@ bool PulseOutput::connect(std::chrono::milliseconds timeout) {
         pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
         pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
         pa_stream_set_started_callback(stream_, &PulseOutput::onStarted, this);
+        pa_stream_set_underflow_callback(stream_, &PulseOutput::onUnderflow, this);
         connected = pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr);
     }
     pa_threaded_mainloop_unlock(loop_);
@@ -73,6 +74,7 @@ PulseOutput::~PulseOutput() {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_started_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
@@ -155,6 +157,8 @@ void PulseOutput::settle(std::atomic<bool>& ready, bool now_ready, bool now_over
 void PulseOutput::onWrite(pa_stream*, std::size_t bytes, void* self) { static_cast<PulseOutput*>(self)->write(bytes); }
 
 void PulseOutput::onStarted(pa_stream*, void* self) { static_cast<PulseOutput*>(self)->askTiming(); }
+
+void PulseOutput::onUnderflow(pa_stream*, void* self) { ++static_cast<PulseOutput*>(self)->underflows_; }
 
 void PulseOutput::onTimingUpdate(pa_stream* stream, int success, void* self) {
     auto* output = static_cast<PulseOutput*>(self);

@@ -52,6 +52,9 @@ public:
     std::optional<double> heardMs() const;
     // Whether the connection or the stream has failed (the server went away). Any thread.
     bool failed() const { return failed_.load(); }
+    // How many times the server found the stream empty when it had to play it (a gap heard).
+    // Any thread.
+    unsigned underflows() const { return underflows_.load(); }
     // From now on the render function is never called again: silence is written instead. Takes
     // the stream's lock briefly. Any thread but the stream's own.
     void stopRendering();
@@ -80,6 +83,7 @@ private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void onStarted(pa_stream* stream, void* self);
     static void onTimingUpdate(pa_stream* stream, int success, void* self);
+    static void onUnderflow(pa_stream* stream, void* self);
 
     // What a connection's or stream's state change does: ready, or failed (the waiters are
     // woken either way). Stream's thread.
@@ -97,6 +101,7 @@ private:
     std::mutex wait_mutex_;
     std::condition_variable wait_wake_;
     std::atomic<bool> failed_{false};
+    std::atomic<unsigned> underflows_{0};
     std::atomic<bool> context_ready_{false};
     std::atomic<bool> stream_ready_{false};
     // Set once a timing report has come after the server started playing: from then on

@@ -320,6 +320,11 @@ void SequencedPort::serviceOutput() {
             last_render_move_ = now;
         }
         forgetPlayed();
+        if (logging_) {
+            const unsigned underflows = engine_->underflows();
+            if (underflows > underflows_seen_) log(now, "the server found the output empty: a gap heard (" + std::to_string(underflows) + " so far)");
+            underflows_seen_ = underflows;
+        }
         const bool telling = engine_->heardTick().has_value();
         const bool dead = engine_->outputFailed() ||
                           (telling ? now - last_render_move_ >= dead_output_after

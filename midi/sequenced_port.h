@@ -167,6 +167,7 @@ private:
     TimelinePoint started_at_{};           // when the output was last started
     SoundEngine::Tick last_render_seen_ = 0;
     double last_heard_ = 0;                // the heard tick at the last look
+    unsigned underflows_seen_ = 0;         // the output's gaps already told in the log
     TimelinePoint next_start_allowed_{};
     TimelinePoint last_sent_sounding_{};
     std::thread watcher_;

@@ -56,6 +56,9 @@ public:
     // The tick being heard at this instant, in fractional ms; empty while the running output
     // cannot tell yet (its server has not started playing it) and while none runs.
     virtual std::optional<double> heardTick() const = 0;
+    // How many gaps the server has reported in the running output (it found nothing to play),
+    // since it started; 0 for an output that cannot tell. For the port's log.
+    virtual unsigned underflows() const { return 0; }
     // `wake` is called (on the output's thread, under none of the port's locks) when the
     // heard tick becomes known or the output fails. Set once, before any output starts.
     virtual void setWakeUp(std::function<void()> wake) = 0;

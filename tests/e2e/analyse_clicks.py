@@ -2,8 +2,11 @@
 """Finds the clicks in a recording and names their pitch.
 
 Usage: analyse_clicks.py recording.wav [start_s end_s]
+       analyse_clicks.py --gaps recording.wav
 Prints one line per click: its onset in seconds and the MIDI note nearest to its pitch.
 A click is a rise of the short-time energy well above the energy just before it.
+With --gaps: one line per stretch of digital silence of 1 ms or more inside sound (what a
+dropout leaves), for a test's post-mortem when a click it expected is missing.
 """
 import math
 import struct
@@ -67,7 +70,32 @@ def midi_note(frequency):
     return round(69 + 12 * math.log2(frequency / 440.0))
 
 
+GAP_S = 0.001           # digital silence this long inside sound is a dropout
+SOUNDING_S = 0.020      # "inside sound": the signal was above the floor this recently
+
+
+def gaps(rate, samples):
+    found, run_start, last_loud = [], None, -10**9
+    for i, v in enumerate(samples):
+        if v == 0.0:
+            if run_start is None:
+                run_start = i
+            continue
+        if run_start is not None:
+            if i - run_start >= GAP_S * rate and run_start - last_loud <= SOUNDING_S * rate:
+                found.append((run_start, i - run_start))
+            run_start = None
+        if abs(v) >= FLOOR:
+            last_loud = i
+    return found
+
+
 def main():
+    if sys.argv[1] == "--gaps":
+        rate, samples = read_mono(sys.argv[2])
+        for start, length in gaps(rate, samples):
+            print("gap at %.4f s, %.1f ms" % (start / rate, 1000.0 * length / rate))
+        return
     rate, samples = read_mono(sys.argv[1])
     start = float(sys.argv[2]) if len(sys.argv) > 2 else 0.0
     end = float(sys.argv[3]) if len(sys.argv) > 3 else len(samples) / rate

@@ -22,6 +22,7 @@ screenshot "$ENV_DIR/start.png"
 # belongs to the metre too.
 record_start=$(date +%s.%N)
 env_record_start "$ENV_DIR/sound.wav" || fail "cannot record"
+FAIL_RECORDING=$ENV_DIR/sound.wav
 press_at "$window" 130 454   # the question button
 sleep 4.2
 press_time=$(date +%s.%N)

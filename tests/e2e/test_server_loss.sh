@@ -25,6 +25,7 @@ read -r ox oy < <(window_origin "$window")
 
 # Question 1, heard for a while, then the server dies under it.
 env_record_start "$ENV_DIR/before.wav" || fail "cannot record"
+FAIL_RECORDING=$ENV_DIR/before.wav
 press_at "$window" 130 454
 sleep 1.6
 env_record_stop
@@ -46,6 +47,7 @@ note "question 1, metre $first: ${#heard[@]} clicks before the loss"
 env_start_sound_server "$server" 48000 || fail "$server did not start again"
 sleep 3  # as a pupil would: the desktop had its sound back a moment before the next question
 env_record_start "$ENV_DIR/after.wav" || fail "cannot record"
+FAIL_RECORDING=$ENV_DIR/after.wav
 pressed=$(env_record_offset)
 press_at "$window" 130 454
 sleep 3

@@ -6,12 +6,18 @@ APP_PID=""
 APP_STATUS=""
 
 # A test that sets BATTUES_SOUND_LOG before app_start gets the program's log of where each
-# note went printed with its failure: what was sent, dropped or re-anchored, for a post-mortem.
+# note went printed with its failure: what was sent, dropped or re-anchored, for a post-mortem;
+# one that sets FAIL_RECORDING to its recording gets that recording's dropouts too.
 fail() {
   echo "FAIL: $*" >&2
   if [[ -n ${BATTUES_SOUND_LOG:-} && -s ${ENV_DIR:-}/app.log ]]; then
     echo "-- the program's sound log (last 80 lines):" >&2
     tail -n 80 "$ENV_DIR/app.log" >&2
+  fi
+  # And where the recording went silent inside sound, if anywhere: a dropout, not the program's
+  # schedule, may have taken a click away.
+  if [[ -n ${FAIL_RECORDING:-} && -s $FAIL_RECORDING ]]; then
+    echo "-- dropouts in $(basename "$FAIL_RECORDING"): $(/usr/bin/python3 "$BATTUES_SOURCE_DIR/tests/e2e/analyse_clicks.py" --gaps "$FAIL_RECORDING" | xargs -r -d '\n' printf '%s; ')" >&2
   fi
   exit 1
 }
