@@ -40,7 +40,10 @@ def onsets(rate, samples):
     found, last = [], -1e9
     history = int(0.030 / WINDOW_S)
     for i, e in enumerate(energies):
-        before = energies[max(0, i - history):i] or [0.0]
+        # The window just before may already hold the first milliseconds of this click's
+        # attack (the windows fall anywhere on it): the rise is measured against the 30 ms
+        # before that one.
+        before = energies[max(0, i - 1 - history):max(0, i - 1)] or [0.0]
         if e > FLOOR and e > RISE * (max(before) + 1e-6) and (i * WINDOW_S - last) > REFRACTORY_S:
             # Refine to the first sample above half the window's peak.
             start = i * window
