@@ -28,8 +28,9 @@ public:
     std::optional<double> rate() const;
     // How many readings the median rests on (at most `window`).
     std::size_t readings() const { return count_; }
-    // Half the spread of the readings in the median around the clock: how far one report may
-    // be off the truth, as this output's reports wander. 0 with fewer than two readings.
+    // Half the spread of the readings in the median around the straight line from the oldest
+    // to the newest (so that a card's own rate does not count): how far one report may be off
+    // the truth, as this output's reports wander. 0 with fewer than two readings.
     double wander() const;
 
     // Readings in the median: at the watcher's 10 ms, the last 150 ms.

@@ -322,6 +322,7 @@ void SequencedPort::serviceOutput() {
         forgetPlayed();
         if (logging_) {
             const unsigned underflows = engine_->underflows();
+            if (underflows < underflows_seen_) underflows_seen_ = 0;  // a new stream counts afresh
             if (underflows > underflows_seen_) log(now, "the server found the output empty: a gap heard (" + std::to_string(underflows) + " so far)");
             underflows_seen_ = underflows;
         }

@@ -453,7 +453,7 @@ TEST(SequencedPort, ReportsThatWanderDoNotMoveTheClicks) {
         ASSERT_EQ(late.size(), 12u);
         const auto [low, high] = std::minmax_element(late.begin(), late.end());
         EXPECT_LE(*high - *low, 1.0);
-        EXPECT_LE(std::abs(*high), 7.0);
+        EXPECT_LE(std::max(std::abs(*low), std::abs(*high)), 7.0);
         EXPECT_EQ(rig.bad_stamps, 0);
     }
 }
