@@ -7,7 +7,7 @@
 #include "app/main_window.h"
 #include "common/locale_format.h"
 #include "common/system_clock.h"
-#include "midi/fluidsynth_port.h"
+#include "sound/fluidsynth_port.h"
 #include "midi/tmidi.h"
 #include "results/results_file.h"
 

@@ -24,7 +24,7 @@
 #include "bench/onset_analysis.h"
 #include "bench/template_detector.h"
 #include "common/system_clock.h"
-#include "midi/fluidsynth_port.h"
+#include "sound/fluidsynth_port.h"
 #include "midi/tmidi.h"
 #include "rhythm/metre_catalogue.h"
 #include "rhythm/rhythm_player.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/system_clock.h"
-#include "midi/fluidsynth_port.h"
+#include "sound/fluidsynth_port.h"
 #include "midi/tmidi.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "midi/fluidsynth_port.h"
-#include "midi/tick_mapping.h"
+#include "sound/fluidsynth_port.h"
+#include "sound/tick_mapping.h"
 #include "midi/tmidi.h"
 
 namespace battues {

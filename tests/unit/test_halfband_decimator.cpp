@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "midi/halfband_decimator.h"
+#include "sound/halfband_decimator.h"
 
 namespace battues {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "midi/sequenced_port.h"
+#include "sound/sequenced_port.h"
 #include "midi/tmidi.h"
 
 namespace battues {

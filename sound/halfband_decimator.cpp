@@ -1,4 +1,4 @@
-#include "midi/halfband_decimator.h"
+#include "sound/halfband_decimator.h"
 
 #include <cmath>
 #include <numbers>

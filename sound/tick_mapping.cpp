@@ -1,4 +1,4 @@
-#include "midi/tick_mapping.h"
+#include "sound/tick_mapping.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "midi/fluidsynth_log.h"
+#include "sound/fluidsynth_log.h"
 
 #include <fluidsynth.h>
 

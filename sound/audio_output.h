@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/fluidsynth_handles.h"
+#include "sound/fluidsynth_handles.h"
 
 namespace battues {
 

@@ -1,4 +1,4 @@
-#include "midi/sequenced_port.h"
+#include "sound/sequenced_port.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "midi/pulse_probe.h"
+#include "sound/pulse_probe.h"
 
 #include <pulse/context.h>
 #include <pulse/mainloop.h>

@@ -1,4 +1,4 @@
-#include "midi/heard_filter.h"
+#include "sound/heard_filter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "common/monotonic_clock.h"
-#include "midi/heard_filter.h"
+#include "sound/heard_filter.h"
 #include "midi/midi_port.h"
-#include "midi/sound_engine.h"
-#include "midi/tick_mapping.h"
+#include "sound/sound_engine.h"
+#include "sound/tick_mapping.h"
 
 namespace battues {
 

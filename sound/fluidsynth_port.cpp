@@ -1,6 +1,6 @@
-#include "midi/fluidsynth_port.h"
+#include "sound/fluidsynth_port.h"
 
-#include "midi/fluidsynth_engine.h"
+#include "sound/fluidsynth_engine.h"
 
 namespace battues {
 

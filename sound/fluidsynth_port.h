@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/monotonic_clock.h"
-#include "midi/sequenced_port.h"
-#include "midi/soundfont_search.h"
+#include "sound/sequenced_port.h"
+#include "sound/soundfont_search.h"
 
 namespace battues {
 

@@ -1,10 +1,10 @@
-#include "midi/fluidsynth_engine.h"
+#include "sound/fluidsynth_engine.h"
 
 #include <sstream>
 
-#include "midi/audio_output.h"
-#include "midi/pulse_probe.h"
-#include "midi/soundfont_search.h"
+#include "sound/audio_output.h"
+#include "sound/pulse_probe.h"
+#include "sound/soundfont_search.h"
 
 namespace battues {
 

@@ -1,4 +1,4 @@
-#include "midi/soundfont_search.h"
+#include "sound/soundfont_search.h"
 
 #include <filesystem>
 

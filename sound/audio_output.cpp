@@ -1,4 +1,4 @@
-#include "midi/audio_output.h"
+#include "sound/audio_output.h"
 
 #include <algorithm>
 

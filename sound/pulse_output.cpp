@@ -1,4 +1,4 @@
-#include "midi/pulse_output.h"
+#include "sound/pulse_output.h"
 
 #include <algorithm>
 #include <cstdint>

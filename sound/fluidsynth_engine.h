@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "midi/fluidsynth_handles.h"
-#include "midi/fluidsynth_log.h"
-#include "midi/halfband_decimator.h"
-#include "midi/pulse_output.h"
-#include "midi/sound_engine.h"
+#include "sound/fluidsynth_handles.h"
+#include "sound/fluidsynth_log.h"
+#include "sound/halfband_decimator.h"
+#include "sound/pulse_output.h"
+#include "sound/sound_engine.h"
 
 namespace battues {
 
