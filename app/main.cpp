@@ -3,7 +3,6 @@
 // window is destroyed and the MIDI output is silenced and closed last.
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 
 #include "app/main_window.h"
 #include "common/locale_format.h"
@@ -38,9 +37,9 @@ int main(int argc, char* argv[]) {
     {
         battues::TForm1 form(midi, clock, locale, battues::defaultResultsFile());
         form.showCentred();
-        // Once the window is up, the stream is made and left paused: the first question then
-        // starts it as fast as one after a silence.
-        QTimer::singleShot(0, [&port] { port.prepareOutput(); });
+        // The stream is made and left paused meanwhile, on the port's own thread: the first
+        // question then starts it as fast as one after a silence.
+        port.prepareOutput();
         QApplication::exec();
     }
     midi.ferme();

@@ -87,10 +87,12 @@ MidiResult SequencedPort::open(MidiHandle& handle) {
 }
 
 void SequencedPort::prepareOutput() {
-    MutexLock lock(mutex_);
-    if (!available_ || phase_ != OutputPhase::stopped) return;
-    engine_->prepareOutput(restartOrder());
-    if (logging_) log(clock_.now(), "output prepared");
+    {
+        MutexLock lock(mutex_);
+        if (!available_ || phase_ != OutputPhase::stopped) return;
+        prepare_wanted_ = true;
+    }
+    watcher_wake_.notify_all();
 }
 
 MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, TimelinePoint when) {
@@ -351,6 +353,13 @@ void SequencedPort::serviceOutput() {
     std::unique_ptr<DetachedOutput> stopped;
     {
         MutexLock lock(mutex_);
+        if (prepare_wanted_) {
+            prepare_wanted_ = false;
+            if (phase_ == OutputPhase::stopped) {
+                engine_->prepareOutput(restartOrder());
+                if (logging_) log(clock_.now(), "output prepared");
+            }
+        }
         if (phase_ == OutputPhase::stopped || phase_ == OutputPhase::starting) return;
         const TimelinePoint now = clock_.now();
         const SoundEngine::Tick rendered = engine_->tick();
@@ -391,14 +400,16 @@ void SequencedPort::watch() {
     for (;;) {
         {
             MutexLock lock(mutex_);
-            while (!stopping_ && phase_ == OutputPhase::stopped) mutex_.wait(watcher_wake_);
+            while (!stopping_ && phase_ == OutputPhase::stopped && !prepare_wanted_) mutex_.wait(watcher_wake_);
             if (stopping_) return;
-            // A whole interval between looks, whatever wakes the watcher meanwhile: the heard
-            // filter's window counts in looks.
-            const auto next_look = std::chrono::steady_clock::now() + watch_interval;
-            while (!stopping_ && !mutex_.waitUntil(watcher_wake_, next_look)) {
+            if (!prepare_wanted_) {
+                // A whole interval between looks, whatever wakes the watcher meanwhile: the
+                // heard filter's window counts in looks.
+                const auto next_look = std::chrono::steady_clock::now() + watch_interval;
+                while (!stopping_ && !mutex_.waitUntil(watcher_wake_, next_look)) {
+                }
+                if (stopping_) return;
             }
-            if (stopping_) return;
         }
         serviceOutput();
     }

@@ -56,7 +56,8 @@ public:
     MidiResult open(MidiHandle& handle) override EXCLUDES(mutex_);
     // GUI thread. Has the engine make ready what a start needs, without playing (a paused
     // stream that already knows its server), so that the first note starts as fast as a note
-    // after a silence. Does nothing without a device or while an output runs.
+    // after a silence. Returns at once: the watcher does it (or the next serviceOutput()).
+    // Does nothing without a device or while an output runs.
     void prepareOutput() EXCLUDES(mutex_);
     // GUI thread. Starts a stopped output and waits until it can tell what is heard (a few
     // tens of ms, at most output_start_timeout), so that the next note's stamp is taken after
@@ -80,8 +81,9 @@ public:
     // Any thread. Where the output stands (see OutputPhase).
     OutputPhase outputPhase() const EXCLUDES(mutex_);
 
-    // Watcher thread (or the test that stands in for it): stops an idle output, notices a
-    // drifted or dead one. Never tears the driver down under the port's lock.
+    // Watcher thread (or the test that stands in for it): prepares the output when asked,
+    // stops an idle one, notices a drifted or dead one. Never tears the driver down under the
+    // port's lock.
     void serviceOutput() EXCLUDES(mutex_);
 
     // How far behind its stamp every message sounds, at least: more than the output renders
@@ -178,6 +180,7 @@ private:
     bool set_up_attempted_ GUARDED_BY(mutex_) = false;
     bool available_ GUARDED_BY(mutex_) = false;
     bool stopping_ GUARDED_BY(mutex_) = false;
+    bool prepare_wanted_ GUARDED_BY(mutex_) = false;  // prepareOutput() asked, the watcher not yet there
     OutputPhase phase_ GUARDED_BY(mutex_) = OutputPhase::stopped;
     MidiHandle open_handle_ GUARDED_BY(mutex_) = 0;
     // The driver found at set-up: every restart tries it first.

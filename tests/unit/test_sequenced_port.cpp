@@ -463,15 +463,21 @@ TEST(SequencedPort, ReportsThatWanderDoNotMoveTheClicks) {
     }
 }
 
+int ms(std::chrono::milliseconds span) { return static_cast<int>(span.count()); }
+
 TEST(SequencedPort, PreparingTheOutputStartsNothing) {
     Rig rig;
+    // Asked on the GUI thread, done by the watcher: the window is never held up by it.
     rig.port->prepareOutput();
+    EXPECT_TRUE(rig.engine->prepared.empty());
+    rig.advance(ms(SequencedPort::watch_interval));
     EXPECT_EQ(rig.engine->prepared, (std::vector<std::vector<std::string>>{{"pulseaudio", "pipewire"}}));
     EXPECT_TRUE(rig.engine->start_attempts.empty());
     EXPECT_EQ(rig.port->outputPhase(), OutputPhase::stopped);
     // Running, there is nothing to make ready.
     rig.click(300);
     rig.port->prepareOutput();
+    rig.advance(ms(SequencedPort::watch_interval));
     EXPECT_EQ(rig.engine->prepared.size(), 1u);
 }
 
@@ -491,7 +497,6 @@ void anchoredRoughly(Rig& rig) {
     ready(rig);
     rig.click(300);
 }
-int ms(std::chrono::milliseconds span) { return static_cast<int>(span.count()); }
 
 TEST(SequencedPort, TheOutputMovesThroughItsPhases) {
     const PhaseMove moves[] = {
