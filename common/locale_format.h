@@ -18,7 +18,8 @@ public:
     virtual std::string longTime(const LocalDateTime& when) const = 0;
 };
 
-// The user's locale as the C library sees it (LC_NUMERIC and LC_TIME from the environment).
+// The user's locale: on Linux as the C library sees it (LC_NUMERIC and LC_TIME from the
+// environment), on Windows the user's regional settings. One implementation per platform.
 class SystemLocaleFormat final : public LocaleFormat {
 public:
     std::string decimalSeparator() const override;
