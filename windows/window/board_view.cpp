@@ -55,6 +55,9 @@ BoardView::BoardView(HWND parent, const RECT& geometry, const Picture& picture, 
       picture_(picture),
       clock_(clock),
       on_press_(std::move(on_press)),
+      later_([this](TimelinePoint due, std::function<void()> step) {
+          scheduleOnTimer(due, std::move(step));
+      }),
       accessible_(new BoardAccessible(*this)) {
     const HINSTANCE module = moduleOf(parent);
     registerWindowClass<BoardView>(module, class_name);
@@ -174,6 +177,10 @@ void BoardView::showLight(std::optional<BeatLight> light) {
 }
 
 void BoardView::later(TimelinePoint due, std::function<void()> step) {
+    later_(due, std::move(step));
+}
+
+void BoardView::scheduleOnTimer(TimelinePoint due, std::function<void()> step) {
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - clock_.timelineNow());
     const UINT_PTR timer = next_timer_++;
     steps_[timer] = std::move(step);
@@ -190,11 +197,9 @@ void BoardView::runDueStep(UINT_PTR timer) {
     step();
 }
 
-void BoardView::paint() {
-    PAINTSTRUCT painting{};
-    const HDC target = BeginPaint(window_, &painting);
+void BoardView::paint(HDC target, const RECT& part) {
     {
-        const BufferedPaint buffer(target, painting.rcPaint);
+        const BufferedPaint buffer(target, part);
         const HDC dc = buffer.dc();
         RECT area{};
         GetClientRect(window_, &area);
@@ -225,13 +230,13 @@ void BoardView::paint() {
             SelectObject(dc, old_brush);
         }
     }
-    EndPaint(window_, &painting);
 }
 
 LRESULT BoardView::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (handlePaint(window, message, wparam, [this](HDC dc, const RECT& area) { paint(dc, area); }))
+        return 0;
     switch (message) {
         case WM_NCCREATE: window_ = window; break;
-        case WM_PAINT: paint(); return 0;
         case WM_ERASEBKGND: return 1;
         // Any button counts alike; without a double-click class style, the second press of a
         // double click comes as one more press.

@@ -52,6 +52,10 @@ public:
     void pressCellLater(int cell);
 
     BeatLightSequence& lights() { return lights_; }
+    // Replaces how the lights' steps after a playback are scheduled (tests run them in virtual
+    // time); by default a window timer.
+    using Deferred = std::function<void(TimelinePoint due, std::function<void()> step)>;
+    void setDeferred(Deferred later) { later_ = std::move(later); }
     // The light shown now, if any (for tests).
     const std::optional<BeatLight>& light() const { return light_; }
     BoardAccessible& accessible() { return *accessible_; }
@@ -66,8 +70,10 @@ public:
     LRESULT handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
-    void paint();
+    // Paints the part `area` of the board into `dc` (a paint, or a copy asked by WM_PRINTCLIENT).
+    void paint(HDC dc, const RECT& area);
     void press(int x, int y);
+    void scheduleOnTimer(TimelinePoint due, std::function<void()> step);
     // The highlight in the picture's pixels.
     RECT highlightOnPicture() const;
     void invalidateHighlight();
@@ -83,6 +89,7 @@ private:
     int focus_cell_ = 0;
     std::optional<BeatLight> light_;
     BeatLightSequence lights_{*this};
+    Deferred later_;
     std::map<UINT_PTR, std::function<void()>> steps_;
     UINT_PTR next_timer_ = 1;
     BoardAccessible* accessible_;

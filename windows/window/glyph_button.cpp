@@ -73,9 +73,7 @@ bool GlyphButton::pointerOver(LPARAM lparam) const {
     return PtInRect(&area, at) != FALSE;
 }
 
-void GlyphButton::paint() {
-    PAINTSTRUCT painting{};
-    const HDC target = BeginPaint(window_, &painting);
+void GlyphButton::paint(HDC target) {
     RECT area{};
     GetClientRect(window_, &area);
     {
@@ -89,13 +87,12 @@ void GlyphButton::paint() {
         const int source_x = !isEnabled() && look_.has_disabled_glyph ? look_.glyph_width : 0;
         drawGlyph(buffer.dc(), *look_.glyph, source_x, look_.glyph_width, look_.glyph_height, x, y);
     }
-    EndPaint(window_, &painting);
 }
 
 LRESULT GlyphButton::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (handlePaint(window, message, wparam, [this](HDC dc, const RECT&) { paint(dc); })) return 0;
     switch (message) {
         case WM_NCCREATE: window_ = window; break;
-        case WM_PAINT: paint(); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_LBUTTONDOWN:
             held_ = pressed_ = true;

@@ -50,7 +50,8 @@ public:
     LRESULT handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
-    void paint();
+    // Paints the whole button into `dc`.
+    void paint(HDC dc);
     bool pointerOver(LPARAM lparam) const;
 
     GlyphButtonLook look_;

@@ -111,8 +111,8 @@ TForm1::TForm1(HINSTANCE module, TMidi& midi, Clock& clock, const LocaleFormat& 
     present_error_ = [this](const std::wstring& text) {
         MessageBoxW(window_, text.c_str(), window_title, MB_OK | MB_ICONERROR);
     };
-    // No border, no title bar, no system menu; its own button on the taskbar.
-    window_ = CreateWindowExW(WS_EX_APPWINDOW, class_name, window_title,
+    // No border, no title bar, no system menu. Unowned, it has its button on the taskbar.
+    window_ = CreateWindowExW(0, class_name, window_title,
                               WS_POPUP | WS_CLIPCHILDREN, 0, 0, layout::width, layout::height,
                               nullptr, nullptr, module, this);
     createControls();
@@ -268,11 +268,9 @@ void TForm1::closeWindow() {
     PostQuitMessage(0);
 }
 
-void TForm1::paint() {
-    PAINTSTRUCT painting{};
-    const HDC target = BeginPaint(window_, &painting);
+void TForm1::paint(HDC target, const RECT& part) {
     {
-        const BufferedPaint buffer(target, painting.rcPaint);
+        const BufferedPaint buffer(target, part);
         const HDC dc = buffer.dc();
         RECT area{};
         GetClientRect(window_, &area);
@@ -285,7 +283,6 @@ void TForm1::paint() {
         drawBevel(dc, Bevel3);
         Label11.paint(dc, font);
     }
-    EndPaint(window_, &painting);
 }
 
 void TForm1::surfacePressed(int x, int y) {
@@ -333,9 +330,10 @@ void TForm1::keyPressed(WPARAM key, LPARAM details) {
 }
 
 LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (handlePaint(window, message, wparam, [this](HDC dc, const RECT& area) { paint(dc, area); }))
+        return 0;
     switch (message) {
         case WM_NCCREATE: window_ = window; break;
-        case WM_PAINT: paint(); return 0;
         case WM_ERASEBKGND: return 1;
         // Any button counts alike; the second press of a double click is one more press.
         case WM_LBUTTONDOWN:

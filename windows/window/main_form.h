@@ -83,7 +83,9 @@ private:
     void createControls();
     void createTooltips();
     void FormCreate();
-    void paint();
+    // Paints the part `area` of the surface into `dc` (a paint, or a copy asked by
+    // WM_PRINTCLIENT).
+    void paint(HDC dc, const RECT& area);
     // A press on the window's own surface, in window coordinates: it reaches the exercise only
     // where no control lies (the margin outside the frame, less the title strip).
     void surfacePressed(int x, int y);

@@ -39,6 +39,26 @@ void registerWindowClass(HINSTANCE module, const wchar_t* name, HICON icon = nul
     RegisterClassExW(&window_class);
 }
 
+// Answers WM_PAINT, and WM_PRINTCLIENT (a copy of the window asked for its DC), with
+// `paint(dc, area)`; tells whether the message was one of them.
+template <typename Paint>
+bool handlePaint(HWND window, UINT message, WPARAM wparam, Paint&& paint) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT painting{};
+        const HDC dc = BeginPaint(window, &painting);
+        paint(dc, painting.rcPaint);
+        EndPaint(window, &painting);
+        return true;
+    }
+    if (message == WM_PRINTCLIENT) {
+        RECT area{};
+        GetClientRect(window, &area);
+        paint(reinterpret_cast<HDC>(wparam), area);
+        return true;
+    }
+    return false;
+}
+
 // The accessible object a window gives for OBJID_CLIENT, or 0 for the system's own.
 inline bool asksForClientObject(LPARAM lparam) {
     return static_cast<LONG>(static_cast<DWORD>(lparam)) == OBJID_CLIENT;
