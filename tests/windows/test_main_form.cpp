@@ -16,14 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FormFixture;
 
-// COM for Windows' imaging component and the screen readers' objects, once for the tests.
-class ComEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    void TearDown() override { CoUninitialize(); }
-};
-const auto* const com = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
-
 RECT rectIn(HWND parent, HWND child) {
     RECT area{};
     GetWindowRect(child, &area);

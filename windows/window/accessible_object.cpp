@@ -1,3 +1,9 @@
+#include <windows.h>
+// The interfaces' identifiers defined here: MinGW's oleacc import library also names
+// IID_IAccessible, as a DLL's import rather than the GUID, and linking it first gives garbage.
+#include <initguid.h>
+#include <oleacc.h>
+
 #include "windows/window/accessible_object.h"
 
 namespace battues::win32 {
