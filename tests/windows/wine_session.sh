@@ -2,7 +2,7 @@
 # The Windows tests' session: one X server and one Wine prefix for the whole test run, as the
 # tests share them (a new prefix takes seconds, and the window tests need a display).
 #   wine_session.sh start STATE      starts Xvfb (-noreset) and writes DISPLAY and its pid to STATE
-#   wine_session.sh prefix STATE     makes the prefix (WINEPREFIX), ready for windows on that display
+#   wine_session.sh prefix STATE     makes a new prefix (WINEPREFIX): a clean Windows for each run
 #   wine_session.sh run STATE CMD... runs CMD on that display
 #   wine_session.sh stop STATE       ends what the prefix still runs, then the X server
 set -uo pipefail
@@ -31,6 +31,10 @@ case "$action" in
     ;;
   prefix)
     load_state
+    # A server left by an earlier run would keep its desktop on that run's display.
+    wineserver --kill 2>/dev/null
+    wineserver --wait
+    rm -rf "$WINEPREFIX"
     wineboot --init || exit 1
     # No window manager runs on the test display: Wine must not wait for one (it waits two
     # seconds for each window it hides), as a desktop's manager answers at once.
