@@ -197,6 +197,8 @@ void BoardView::runDueStep(UINT_PTR timer) {
     step();
 }
 
+IAccessible* BoardView::accessibleObject() { return accessible_; }
+
 void BoardView::paint(HDC target, const RECT& part) {
     {
         const BufferedPaint buffer(target, part);
@@ -233,11 +235,7 @@ void BoardView::paint(HDC target, const RECT& part) {
 }
 
 LRESULT BoardView::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (handlePaint(window, message, wparam, [this](HDC dc, const RECT& area) { paint(dc, area); }))
-        return 0;
     switch (message) {
-        case WM_NCCREATE: window_ = window; break;
-        case WM_ERASEBKGND: return 1;
         // Any button counts alike; without a double-click class style, the second press of a
         // double click comes as one more press.
         case WM_LBUTTONDOWN:
@@ -245,11 +243,6 @@ LRESULT BoardView::handleMessage(HWND window, UINT message, WPARAM wparam, LPARA
         case WM_MBUTTONDOWN: press(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)); return 0;
         case WM_TIMER: runDueStep(wparam); return 0;
         case press_cell_message: pressCell(static_cast<int>(wparam)); return 0;
-        case WM_GETOBJECT:
-            if (asksForClientObject(lparam))
-                return LresultFromObject(IID_IAccessible, wparam, accessible_);
-            break;
-        case WM_NCDESTROY: window_ = nullptr; break;
         default: break;
     }
     return DefWindowProcW(window, message, wparam, lparam);

@@ -6,6 +6,7 @@
 // each press of a double click, goes to the exercise with picture coordinates.
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <functional>
 #include <map>
@@ -67,11 +68,13 @@ public:
     void showLight(std::optional<BeatLight> light) override;
     void later(TimelinePoint due, std::function<void()> step) override;
 
+    // For its window procedure (window_class.h).
+    void attach(HWND window) { window_ = window; }
+    void paint(HDC dc, const RECT& area);
+    IAccessible* accessibleObject();
     LRESULT handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
-    // Paints the part `area` of the board into `dc` (a paint, or a copy asked by WM_PRINTCLIENT).
-    void paint(HDC dc, const RECT& area);
     void press(int x, int y);
     void scheduleOnTimer(TimelinePoint due, std::function<void()> step);
     // The highlight in the picture's pixels.

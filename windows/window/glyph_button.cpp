@@ -73,7 +73,10 @@ bool GlyphButton::pointerOver(LPARAM lparam) const {
     return PtInRect(&area, at) != FALSE;
 }
 
-void GlyphButton::paint(HDC target) {
+IAccessible* GlyphButton::accessibleObject() { return accessible_; }
+
+// The whole face, whatever part is asked: a button is small.
+void GlyphButton::paint(HDC target, const RECT&) {
     RECT area{};
     GetClientRect(window_, &area);
     {
@@ -90,10 +93,7 @@ void GlyphButton::paint(HDC target) {
 }
 
 LRESULT GlyphButton::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (handlePaint(window, message, wparam, [this](HDC dc, const RECT&) { paint(dc); })) return 0;
     switch (message) {
-        case WM_NCCREATE: window_ = window; break;
-        case WM_ERASEBKGND: return 1;
         case WM_LBUTTONDOWN:
             held_ = pressed_ = true;
             SetCapture(window_);
@@ -124,11 +124,6 @@ LRESULT GlyphButton::handleMessage(HWND window, UINT message, WPARAM wparam, LPA
             return 0;
         case WM_ENABLE: InvalidateRect(window_, nullptr, FALSE); return 0;
         case click_later_message: click(); return 0;
-        case WM_GETOBJECT:
-            if (asksForClientObject(lparam))
-                return LresultFromObject(IID_IAccessible, wparam, accessible_);
-            break;
-        case WM_NCDESTROY: window_ = nullptr; break;
         default: break;
     }
     return DefWindowProcW(window, message, wparam, lparam);

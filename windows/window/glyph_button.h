@@ -5,6 +5,7 @@
 // the next Space or Return) to another one, such as the quit button.
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <functional>
 #include <string>
@@ -47,11 +48,13 @@ public:
     // Its object for screen readers; the main window's object is its parent.
     ButtonAccessible& accessible() { return *accessible_; }
 
+    // For its window procedure (window_class.h).
+    void attach(HWND window) { window_ = window; }
+    void paint(HDC dc, const RECT& area);
+    IAccessible* accessibleObject();
     LRESULT handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
-    // Paints the whole button into `dc`.
-    void paint(HDC dc);
     bool pointerOver(LPARAM lparam) const;
 
     GlyphButtonLook look_;

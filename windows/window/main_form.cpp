@@ -268,6 +268,8 @@ void TForm1::closeWindow() {
     PostQuitMessage(0);
 }
 
+IAccessible* TForm1::accessibleObject() { return accessible_; }
+
 void TForm1::paint(HDC target, const RECT& part) {
     {
         const BufferedPaint buffer(target, part);
@@ -330,11 +332,7 @@ void TForm1::keyPressed(WPARAM key, LPARAM details) {
 }
 
 LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (handlePaint(window, message, wparam, [this](HDC dc, const RECT& area) { paint(dc, area); }))
-        return 0;
     switch (message) {
-        case WM_NCCREATE: window_ = window; break;
-        case WM_ERASEBKGND: return 1;
         // Any button counts alike; the second press of a double click is one more press.
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -345,11 +343,6 @@ LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
             exercise_->windowClosing();
             closeWindow();
             return 0;
-        case WM_GETOBJECT:
-            if (asksForClientObject(lparam))
-                return LresultFromObject(IID_IAccessible, wparam, accessible_);
-            break;
-        case WM_NCDESTROY: window_ = nullptr; break;
         default: break;
     }
     return DefWindowProcW(window, message, wparam, lparam);

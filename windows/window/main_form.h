@@ -4,6 +4,7 @@
 // to the exercise and implements what the exercise drives on it.
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <filesystem>
 #include <functional>
@@ -77,15 +78,16 @@ public:
     void showError(const std::string& utf8) override;
     void closeWindow() override;
 
+    // For its window procedure (window_class.h).
+    void attach(HWND window) { window_ = window; }
+    void paint(HDC dc, const RECT& area);
+    IAccessible* accessibleObject();
     LRESULT handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
     void createControls();
     void createTooltips();
     void FormCreate();
-    // Paints the part `area` of the surface into `dc` (a paint, or a copy asked by
-    // WM_PRINTCLIENT).
-    void paint(HDC dc, const RECT& area);
     // A press on the window's own surface, in window coordinates: it reaches the exercise only
     // where no control lies (the margin outside the frame, less the title strip).
     void surfacePressed(int x, int y);
