@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/windows/accessible_calls.h"
+
 namespace {
 
 constexpr const wchar_t* title = L"Reconnaissance auditive de battues";
@@ -29,20 +31,9 @@ std::string utf8(const std::wstring& text) {
     return out;
 }
 
-VARIANT child(long id) {
-    VARIANT which;
-    VariantInit(&which);
-    which.vt = VT_I4;
-    which.lVal = id;
-    return which;
-}
+using battues::testing::takeText;
 
-std::wstring take(BSTR text) {
-    if (text == nullptr) return {};
-    std::wstring value(text, SysStringLen(text));
-    SysFreeString(text);
-    return value;
-}
+VARIANT child(long id) { return battues::testing::childId(id); }
 
 void printOne(IAccessible* object, long id, const std::string& path) {
     BSTR name = nullptr, action = nullptr;
@@ -55,8 +46,8 @@ void printOne(IAccessible* object, long id, const std::string& path) {
     object->get_accState(child(id), &state);
     if (FAILED(named)) std::printf("%s | failed 0x%08lx\n", path.c_str(), static_cast<unsigned long>(named));
     std::printf("%s | %ld | %s | %ld | %s\n", path.c_str(), role.vt == VT_I4 ? role.lVal : -1,
-                utf8(take(name)).c_str(), state.vt == VT_I4 ? state.lVal : -1,
-                utf8(take(action)).c_str());
+                utf8(takeText(name)).c_str(), state.vt == VT_I4 ? state.lVal : -1,
+                utf8(takeText(action)).c_str());
 }
 
 IAccessible* childObject(IAccessible* parent, long id) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rhythm/metre_catalogue.h"
+#include "tests/windows/accessible_calls.h"
 #include "tests/windows/form_fixture.h"
 #include "windows/platform/utf16.h"
 
@@ -41,13 +42,7 @@ private:
     IAccessible* object_;
 };
 
-VARIANT child(long id) {
-    VARIANT which;
-    VariantInit(&which);
-    which.vt = VT_I4;
-    which.lVal = id;
-    return which;
-}
+VARIANT child(long id) { return testing::childId(id); }
 
 Accessible windowObject(HWND window) {
     IAccessible* object = nullptr;
@@ -67,10 +62,8 @@ Accessible childObject(const Accessible& parent, long id) {
 
 std::wstring nameOf(const Accessible& object, long id) {
     BSTR name = nullptr;
-    if (object->get_accName(child(id), &name) != S_OK || name == nullptr) return {};
-    std::wstring text(name, SysStringLen(name));
-    SysFreeString(name);
-    return text;
+    if (object->get_accName(child(id), &name) != S_OK) return {};
+    return testing::takeText(name);
 }
 
 long roleOf(const Accessible& object, long id) {
@@ -90,10 +83,8 @@ long stateOf(const Accessible& object, long id) {
 std::wstring textOf(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*),
                     const Accessible& object, long id) {
     BSTR text = nullptr;
-    if ((object.get()->*get)(child(id), &text) != S_OK || text == nullptr) return {};
-    std::wstring value(text, SysStringLen(text));
-    SysFreeString(text);
-    return value;
+    if ((object.get()->*get)(child(id), &text) != S_OK) return {};
+    return testing::takeText(text);
 }
 
 TEST(FormAccessible, TheWindowListsItsButtonsBoardAndLabels) {
