@@ -35,11 +35,18 @@ case "$action" in
     wineserver --kill 2>/dev/null
     wineserver --wait
     rm -rf "$WINEPREFIX"
-    wineboot --init || exit 1
+    mkdir -p "$WINEPREFIX" || exit 1
+    # One server for the whole run, as a running Windows has its system processes: without it,
+    # each test's program would start them again, and programs started side by side then wait
+    # on each other's start for up to a minute. The stop test ends it.
+    # Its system processes outlive this test: they write to a log of their own, not to ctest's
+    # output, which would otherwise wait for them.
+    wineserver --persistent </dev/null >>"$state.wine.log" 2>&1 || exit 1
+    wineboot --init </dev/null >>"$state.wine.log" 2>&1 || { tail -n 5 "$state.wine.log" >&2; exit 1; }
     # No window manager runs on the test display: Wine must not wait for one (it waits two
     # seconds for each window it hides), as a desktop's manager answers at once.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null || exit 1
-    wineserver --wait
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >>"$state.wine.log" 2>&1 ||
+      exit 1
     ;;
   run)
     load_state
@@ -52,7 +59,7 @@ case "$action" in
       # shellcheck source=/dev/null
       source "$state"
       kill "$XVFB_PID" 2>/dev/null
-      rm -f "$state"
+      rm -f "$state" "$state.wine.log" "$state.xvfb.log"
     fi
     ;;
   *) echo "usage: $0 start|prefix|run|stop STATE [CMD...]" >&2; exit 2 ;;
