@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 #include <iostream>
 
 #include "summary/command_line.h"
@@ -10,6 +11,9 @@
 
 int main(int argc, char* argv[]) {
     using namespace battues::summary;
+    // A reader of the CSV that goes away (a pipe's, a FIFO's) makes the write fail with EPIPE,
+    // which is reported, rather than end the program unannounced.
+    ::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLine line = parseCommandLine(arguments);
     if (!line.error.empty()) {
@@ -30,10 +34,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("battues-bilan"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.battues.bilan"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("battues")));
-    const bool sources_given =
-        std::any_of(arguments.begin(), arguments.end(),
-                    [](const std::string& a) { return !a.empty() && a[0] != '-'; });
-    SummaryWindow window(line.sources, sources_given);
+    SummaryWindow window(line.sources, line.sourcesGiven);
     window.show();
     return QApplication::exec();
 }

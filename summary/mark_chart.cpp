@@ -55,7 +55,7 @@ void MarkChart::showPupils(const ClassResults& results, const TableFilter& filte
     LocalSeconds first = std::numeric_limits<LocalSeconds>::max();
     LocalSeconds last = std::numeric_limits<LocalSeconds>::min();
     for (const ExerciseRecord& record : results.records) {
-        if (!record.grade || !filter.keepsDate(record.when)) continue;
+        if (!record.totals.grade() || !filter.keepsDate(record.when)) continue;
         if (std::find(pupils.begin(), pupils.end(), record.pupil) == pupils.end()) continue;
         marks[static_cast<std::size_t>(record.pupil)].push_back(&record);
         first = std::min(first, record.when);
@@ -92,7 +92,7 @@ void MarkChart::showPupils(const ClassResults& results, const TableFilter& filte
         values.reserve(static_cast<qsizetype>(points.size()));
         for (const ExerciseRecord* record : points)
             values.append(QPointF(static_cast<qreal>(axisTime(record->when).toMSecsSinceEpoch()),
-                                  *record->grade));
+                                  record->totals.moyenne));
         series->replace(values);
         chart->addSeries(series);
         series->attachAxis(time_axis);

@@ -49,7 +49,7 @@ std::vector<PupilSummary> summarisePupils(const ClassResults& results, const Tab
         summary.exercises = static_cast<std::int32_t>(records.size());
         std::vector<double> marks;
         for (const ExerciseRecord* record : records)
-            if (record->grade) marks.push_back(*record->grade);
+            if (const std::optional<double> grade = record->totals.grade()) marks.push_back(*grade);
         if (!marks.empty()) {
             summary.lastGrade = marks.back();
             summary.bestGrade = *std::max_element(marks.begin(), marks.end());

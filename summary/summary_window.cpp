@@ -21,6 +21,8 @@
 #include "summary/csv_export.h"
 #include "summary/exercise_table_model.h"
 #include "summary/mark_chart.h"
+#include "results/path_text.h"
+#include "summary/printable_text.h"
 #include "summary/pupil_summary_model.h"
 #include "summary/summary_texts.h"
 
@@ -169,7 +171,7 @@ void SummaryWindow::applyFilter() {
         status += QStringLiteral(" — %1 lignes illisibles (voir Problèmes)").arg(results.damagedLines);
     if (results.files.empty()) {
         QStringList where;
-        for (const fs::path& source : sources_) where.append(utf8(source.string()));
+        for (const fs::path& source : sources_) where.append(utf8(utf8PathText(source)));
         status = QStringLiteral("Aucun fichier de résultats trouvé dans %1 : ajoutez des fichiers "
                                 "ou un dossier, ou déposez-les sur la fenêtre.")
                      .arg(where.join(QStringLiteral(", ")));
@@ -201,11 +203,11 @@ void SummaryWindow::showChart() { chart_->showPupils(loaded_.results, currentFil
 void SummaryWindow::showProblems() {
     problem_list_->clear();
     for (const Problem& problem : loaded_.results.problems) {
-        QString text = utf8(problem.path.string());
-        if (problem.line > 0) text += QStringLiteral(", ligne %1").arg(problem.line);
-        text += QStringLiteral(" : ") + utf8(problem.message);
-        if (!problem.excerpt.empty()) text += QStringLiteral(" « ") + utf8(problem.excerpt) + QStringLiteral(" »");
-        problem_list_->addItem(text);
+        std::string text = utf8PathText(problem.path);
+        if (problem.line > 0) text += ", ligne " + std::to_string(problem.line);
+        text += " : " + problem.message;
+        if (!problem.excerpt.empty()) text += " « " + problem.excerpt + " »";
+        problem_list_->addItem(utf8(printableText(text)));
     }
     const int count = problem_list_->count();
     bottom_tabs_->setTabText(1, count == 0 ? QStringLiteral("Problèmes")

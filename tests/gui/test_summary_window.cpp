@@ -152,13 +152,9 @@ private slots:
     void newLineOfAPupilAppearsWithoutAnyAction() {
         QTableView* view = window_->exerciseView();
         QCOMPARE(view->model()->rowCount(), 6);
-        ExerciseTotals totals;
-        totals.nbquestions = 2;
-        totals.nbjustes = 2;
-        totals.reflexion = 8;
-        totals.moyenne = 20;
+        const ExerciseTotals totals{2, 2, 0, 0, 20};
         appendResultsLine(homes_ / "chloe/Solfanterra/Résultats.txt", [&] {
-            return exerciseLine(totals, LocalDateTime{2024, 3, 20, 9, 30, 0, 0},
+            return exerciseLine({LocalDateTime{2024, 3, 20, 9, 30, 0, 0}, totals, 4},
                                 FrenchLocaleFormat());
         });
         // The save renames a new file over the old one: the watcher must see it.
@@ -166,7 +162,7 @@ private slots:
         // A new pupil's first save, in a home that had no results folder yet.
         fs::create_directory(homes_ / "dan");
         appendResultsLine(homes_ / "dan/Solfanterra/Résultats.txt", [&] {
-            return exerciseLine(totals, LocalDateTime{2024, 3, 20, 9, 40, 0, 0},
+            return exerciseLine({LocalDateTime{2024, 3, 20, 9, 40, 0, 0}, totals, 4},
                                 FrenchLocaleFormat());
         });
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 8, 10000);

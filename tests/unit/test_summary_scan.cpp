@@ -49,7 +49,8 @@ protected:
 
     std::set<std::string> relativeFiles(const ScanResult& scan) const {
         std::set<std::string> names;
-        for (const fs::path& file : scan.files) names.insert(file.lexically_relative(folder.root()).string());
+        for (const FoundFile& file : scan.files)
+            names.insert(file.path.lexically_relative(folder.root()).string());
         return names;
     }
 
@@ -90,7 +91,7 @@ TEST_F(ClassTree, MissingSourceIsReportedAndAFileIsTakenAsItIs) {
     const ScanResult scan =
         findResultsFiles({folder.root() / "nowhere", loose}, privateHomesRefused());
     ASSERT_EQ(scan.files.size(), 1u);
-    EXPECT_EQ(scan.files[0], loose);
+    EXPECT_EQ(scan.files[0].path, loose);
     ASSERT_EQ(scan.problems.size(), 1u);
     EXPECT_EQ(scan.problems[0].kind, ProblemKind::missing_source);
 }
@@ -112,7 +113,11 @@ TEST_F(ClassTree, PupilsAreTheHomeFoldersOrTheLooseFilesNames) {
     for (const Pupil& pupil : loaded.results.pupils) labels.push_back(pupil.label());
     EXPECT_EQ(labels, (std::vector<std::string>{"Alice Martin (alice)", "Karim", "bob", "erin", "lea"}));
     EXPECT_EQ(loaded.results.records.size(), 6u);  // bob did two exercises
-    EXPECT_EQ(loaded.results.problems.size(), 1u);  // carol's home
+    // Carol's private home, and erin's Latin-1 file name shown with U+FFFD.
+    std::vector<ProblemKind> kinds;
+    for (const Problem& problem : loaded.results.problems) kinds.push_back(problem.kind);
+    EXPECT_EQ(kinds, (std::vector<ProblemKind>{ProblemKind::unreadable_folder,
+                                               ProblemKind::name_not_utf8}));
 }
 
 TEST_F(ClassTree, UnchangedFilesAreNotReadAgainButChangedOnesAre) {
@@ -124,7 +129,7 @@ TEST_F(ClassTree, UnchangedFilesAreNotReadAgainButChangedOnesAre) {
     const LoadedClass again = loader.load({folder.root()});
     EXPECT_EQ(again.results.records.size(), 4u);  // bob: 2 before, 2 now
     EXPECT_TRUE(std::any_of(again.results.records.begin(), again.results.records.end(),
-                            [](const ExerciseRecord& r) { return r.grade == 0.0; }));
+                            [](const ExerciseRecord& r) { return r.totals.grade() == 0.0; }));
     EXPECT_NE(std::find(again.watchedFolders.begin(), again.watchedFolders.end(), bob.parent_path()),
               again.watchedFolders.end());
 }

@@ -1,0 +1,65 @@
+#pragma once
+// Which of day and month comes first in the lines of one results file. The locale that wrote a
+// line is not in the file, and a pupil's file gathers lines from several sessions and computers,
+// so each line's order comes from all the evidence there is: a day above 12 in the line, or in
+// the file's lines of the same form; the short-date forms of the locales the exercise is used
+// under (a form only month-first locales write); and, where nothing can tell (C against British
+// English with every day at most 12), the way this computer's own locale writes dates, which is
+// then a guess the teacher is told of. Std only.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/locale_format.h"
+#include "results/line_date.h"
+
+namespace battues {
+
+struct OrderChoice {
+    DateOrder order = DateOrder::day_first;
+    bool guessed = false;  // nothing in the file told; the computer's own order was taken
+    bool operator==(const OrderChoice&) const = default;
+};
+
+// The orders in which the known locales that write `form` put their dates; the day first for a
+// form none of them writes, as most of the world does.
+std::vector<DateOrder> ordersOfForm(const DateForm& form);
+
+// The order `locale` writes its short date in.
+DateOrder dateOrderOf(const LocaleFormat& locale);
+
+// Gathers what every line of a file shows, then gives each line its order.
+class FileDateOrders {
+public:
+    // `machine`: the order of this computer's locale, for what nothing else decides.
+    explicit FileDateOrders(DateOrder machine) : machine_(machine) {}
+
+    // Call for every line of the file before the first orderFor.
+    void add(const LineDate& line);
+    // The order to read `line` with.
+    OrderChoice orderFor(const LineDate& line);
+
+private:
+    // A form without its decimal separator: lines of one key and of decimal separators that
+    // may match are compatible.
+    using FormKey = std::tuple<std::string, std::size_t, bool>;
+    struct Proofs {
+        bool dayFirst = false;
+        bool monthFirst = false;
+    };
+    struct KeyEvidence {
+        std::map<char, Proofs> byDecimal;  // 0: lines whose numbers are all whole
+        std::map<char, OrderChoice> decided;
+    };
+
+    static FormKey keyOf(const DateForm& form);
+    OrderChoice decide(const KeyEvidence& evidence, const DateForm& form) const;
+
+    DateOrder machine_;
+    std::map<FormKey, KeyEvidence> evidence_;
+};
+
+}  // namespace battues
