@@ -17,7 +17,7 @@ struct KnownForm {
     std::string_view locale;
     std::string_view separators;
     std::size_t yearDigits;
-    bool twelveHour;
+    LineClock clock;
     char decimal;
     DateOrder order;
 };
@@ -26,14 +26,16 @@ struct KnownForm {
 // school computers, as the C library writes them. Forms of the year first need no entry.
 // Month-first locales of other parts of the world whose form is a day-first one here (ka_GE,
 // tl_PH) are read day first unless a day above 12 says otherwise.
+constexpr LineClock hours_24 = LineClock::twenty_four_hour;
+constexpr LineClock hours_12 = LineClock::twelve_hour;
 constexpr KnownForm known_forms[] = {
-    {"fr_FR", "/|/", 4, false, ',', DateOrder::day_first},
-    {"fr_BE", "/|/", 2, false, ',', DateOrder::day_first},
-    {"fr_CH", ". |. ", 2, false, '.', DateOrder::day_first},
-    {"de_DE", ".|.", 4, false, ',', DateOrder::day_first},
-    {"en_GB", "/|/", 2, false, '.', DateOrder::day_first},
-    {"en_US", "/|/", 4, true, '.', DateOrder::month_first},
-    {"C", "/|/", 2, false, '.', DateOrder::month_first},
+    {"fr_FR", "/|/", 4, hours_24, ',', DateOrder::day_first},
+    {"fr_BE", "/|/", 2, hours_24, ',', DateOrder::day_first},
+    {"fr_CH", ". |. ", 2, hours_24, '.', DateOrder::day_first},
+    {"de_DE", ".|.", 4, hours_24, ',', DateOrder::day_first},
+    {"en_GB", "/|/", 2, hours_24, '.', DateOrder::day_first},
+    {"en_US", "/|/", 4, hours_12, '.', DateOrder::month_first},
+    {"C", "/|/", 2, hours_24, '.', DateOrder::month_first},
 };
 
 bool contains(const std::vector<DateOrder>& orders, DateOrder order) {
@@ -49,9 +51,8 @@ void addOrder(std::vector<DateOrder>& orders, DateOrder order) {
 std::vector<DateOrder> ordersOfForm(const DateForm& form) {
     std::vector<DateOrder> orders;
     for (const KnownForm& known : known_forms) {
-        if (known.separators == form.separators && known.yearDigits == form.yearDigits &&
-            known.twelveHour == form.twelveHour &&
-            (form.decimal == 0 || form.decimal == known.decimal))
+        if (form.compatibleWith({std::string(known.separators), known.yearDigits, known.clock,
+                                 known.decimal}))
             addOrder(orders, known.order);
     }
     if (orders.empty()) orders.push_back(DateOrder::day_first);
@@ -66,12 +67,12 @@ DateOrder dateOrderOf(const LocaleFormat& locale) {
 }
 
 FileDateOrders::FormKey FileDateOrders::keyOf(const DateForm& form) {
-    return {form.separators.substr(0, longest_separators), form.yearDigits, form.twelveHour};
+    return {form.separators.substr(0, longest_separators), form.yearDigits};
 }
 
 void FileDateOrders::add(const LineDate& line) {
     if (!line.readable || line.yearFirst()) return;
-    Proofs& proofs = evidence_[keyOf(line.form)].byDecimal[line.form.decimal];
+    Proofs& proofs = evidence_[keyOf(line.form)].byShown[{line.form.clock, line.form.decimal}];
     const std::optional<DateOrder> proven = line.provenOrder();
     if (proven == DateOrder::day_first) proofs.dayFirst = true;
     if (proven == DateOrder::month_first) proofs.monthFirst = true;
@@ -81,10 +82,11 @@ OrderChoice FileDateOrders::orderFor(const LineDate& line) {
     if (const std::optional<DateOrder> proven = line.provenOrder()) return {*proven, false};
     if (!line.readable) return {DateOrder::day_first, false};
     KeyEvidence& evidence = evidence_[keyOf(line.form)];
-    const auto known = evidence.decided.find(line.form.decimal);
+    const Shown shown{line.form.clock, line.form.decimal};
+    const auto known = evidence.decided.find(shown);
     if (known != evidence.decided.end()) return known->second;
     const OrderChoice choice = decide(evidence, line.form);
-    evidence.decided[line.form.decimal] = choice;
+    evidence.decided[shown] = choice;
     return choice;
 }
 
@@ -93,9 +95,10 @@ OrderChoice FileDateOrders::decide(const KeyEvidence& evidence, const DateForm& 
     std::vector<DateOrder> proven;
     // The orders of the lines of this form that only one known locale could have written.
     std::vector<DateOrder> written_alone;
-    for (const auto& [decimal, proofs] : evidence.byDecimal) {
+    for (const auto& [shown, proofs] : evidence.byShown) {
         DateForm other = form;
-        other.decimal = decimal;
+        other.clock = shown.first;
+        other.decimal = shown.second;
         if (!form.compatibleWith(other)) continue;
         if (proofs.dayFirst) addOrder(proven, DateOrder::day_first);
         if (proofs.monthFirst) addOrder(proven, DateOrder::month_first);

@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/locale_format.h"
@@ -43,16 +43,17 @@ public:
     OrderChoice orderFor(const LineDate& line);
 
 private:
-    // A form without its decimal separator: lines of one key and of decimal separators that
-    // may match are compatible.
-    using FormKey = std::tuple<std::string, std::size_t, bool>;
+    // A form without its clock and decimal separator: lines of one key whose clock and
+    // separator may match are compatible.
+    using FormKey = std::pair<std::string, std::size_t>;
+    using Shown = std::pair<LineClock, char>;  // the clock and separator a line shows
     struct Proofs {
         bool dayFirst = false;
         bool monthFirst = false;
     };
     struct KeyEvidence {
-        std::map<char, Proofs> byDecimal;  // 0: lines whose numbers are all whole
-        std::map<char, OrderChoice> decided;
+        std::map<Shown, Proofs> byShown;
+        std::map<Shown, OrderChoice> decided;
     };
 
     static FormKey keyOf(const DateForm& form);

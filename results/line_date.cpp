@@ -58,7 +58,6 @@ void readMarker(std::string_view word, LineDate& line) {
         const bool morning = sameLetters(word, markers.morning);
         if (!morning && !sameLetters(word, markers.afternoon)) continue;
         (morning ? line.morning : line.afternoon) = true;
-        line.form.twelveHour = true;
         return;
     }
 }
@@ -134,6 +133,9 @@ LineDate lineDateOf(std::string_view text) {
     line.readable = !too_many && line.count >= date_numbers &&
                     (line.count == date_numbers || line.count >= time_without_seconds);
     if (line.count >= date_numbers) line.form.yearDigits = line.digits[line.yearFirst() ? 0 : 2];
+    if (line.count > date_numbers)
+        line.form.clock = line.morning || line.afternoon ? LineClock::twelve_hour
+                                                         : LineClock::twenty_four_hour;
     return line;
 }
 

@@ -16,19 +16,23 @@ namespace battues {
 
 enum class DateOrder { day_first, month_first, year_first };
 
+// How a line writes its time: a date alone (at midnight) does not show which clock.
+enum class LineClock { none, twenty_four_hour, twelve_hour };
+
 // What the locale that wrote a line shows besides its numbers: lines of one form come from one
 // locale, or from locales that write alike.
 struct DateForm {
     std::string separators;  // what stands between the date's numbers, the two gaps joined by '|'
     std::size_t yearDigits = 0;
-    bool twelveHour = false;
+    LineClock clock = LineClock::none;
     char decimal = 0;  // the decimal separator of the line's average or grade; 0 when both are whole
 
-    // Whether two lines may come from the same locale: the same form, a decimal separator
-    // unknown on either side matching any.
+    // Whether two lines may come from the same locale: the same separators and year, and a clock
+    // or a decimal separator that one of them does not show matching any.
     bool compatibleWith(const DateForm& other) const {
         return separators == other.separators && yearDigits == other.yearDigits &&
-               twelveHour == other.twelveHour &&
+               (clock == LineClock::none || other.clock == LineClock::none ||
+                clock == other.clock) &&
                (decimal == 0 || other.decimal == 0 || decimal == other.decimal);
     }
     bool operator==(const DateForm&) const = default;

@@ -118,7 +118,7 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
             if (reading.guessed.count++ == 0) reading.guessed.firstLine = candidate.number;
             reading.guessed.order = choice.order;
         }
-        reading.lines.push_back({candidate.number, parsed.values});
+        reading.lines.push_back({candidate.number, parsed.values, choice.guessed});
     }
     return reading;
 }

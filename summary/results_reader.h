@@ -26,6 +26,7 @@ inline constexpr std::size_t damaged_lines_listed = 50;
 struct ReadLine {
     std::int32_t number = 0;  // from 1
     ResultsLineValues values;
+    bool orderGuessed = false;  // its day and month read as this computer writes them
 };
 
 struct DamagedLine {

@@ -11,6 +11,15 @@
 #include "summary_fixture.h"
 
 namespace battues {
+
+// Found by GoogleTest beside the type, to print a choice that differs.
+void PrintTo(const OrderChoice& c, std::ostream* out) {
+    *out << (c.order == DateOrder::day_first     ? "day first"
+             : c.order == DateOrder::month_first ? "month first"
+                                                 : "year first")
+         << (c.guessed ? ", guessed" : "");
+}
+
 namespace {
 
 const std::string title_and_counters =
@@ -158,7 +167,7 @@ TEST_P(ResultsLineEvidenceTest, TellsTheFormAndWhatTheNumbersProve) {
     EXPECT_EQ(date.provenOrder(), c.proven);
     EXPECT_EQ(date.form.separators, c.form.separators);
     EXPECT_EQ(date.form.yearDigits, c.form.yearDigits);
-    EXPECT_EQ(date.form.twelveHour, c.form.twelveHour);
+    EXPECT_EQ(date.form.clock, c.form.clock);
     EXPECT_EQ(date.form.decimal, c.form.decimal);
 }
 
@@ -167,20 +176,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EvidenceCase{"FrenchDayAboveTwelve", "25/03/2024 14:07:09",
                      "Rapidité: 7,90 sec., Note: 12,85", DateOrder::day_first,
-                     {"/|/", 4, false, ','}},
+                     {"/|/", 4, LineClock::twenty_four_hour, ','}},
         EvidenceCase{"CMonthFirstProvenByTheSecondNumber", "12/19/26 00:21:51",
                      "Rapidité: 37.7 sec., Note: 2.5", DateOrder::month_first,
-                     {"/|/", 2, false, '.'}},
+                     {"/|/", 2, LineClock::twenty_four_hour, '.'}},
         EvidenceCase{"NothingProvenBothNumbersAtMostTwelve", "05/03/2024 14:07:09",
-                     "Rapidité: 7,90 sec., Note: 12,85", std::nullopt, {"/|/", 4, false, ','}},
+                     "Rapidité: 7,90 sec., Note: 12,85", std::nullopt, {"/|/", 4, LineClock::twenty_four_hour, ','}},
         EvidenceCase{"YearFirstProvesItsOrder", "2024-03-05 14:07:09",
                      "Rapidité: 7,90 sec., Note: 12,85", DateOrder::year_first,
-                     {"-|-", 4, false, ','}},
+                     {"-|-", 4, LineClock::twenty_four_hour, ','}},
         EvidenceCase{"UsEnglishMarkerAndTheGradesPointWhenTheAverageIsWhole",
                      "03/05/2024 02:07:09 PM", "Rapidité: 0 sec., Note: 2.5", std::nullopt,
-                     {"/|/", 4, true, '.'}},
+                     {"/|/", 4, LineClock::twelve_hour, '.'}},
         EvidenceCase{"WholeNumbersShowNoSeparator", "05. 03. 24 14:07:09",
-                     "Rapidité: 0 sec., Note: 20", std::nullopt, {". |. ", 2, false, 0}}),
+                     "Rapidité: 0 sec., Note: 20", std::nullopt, {". |. ", 2, LineClock::twenty_four_hour, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file's lines, read together: each line's order comes from all of them.
@@ -192,13 +201,6 @@ struct FileOrderCase {
 };
 
 void PrintTo(const FileOrderCase& c, std::ostream* out) { *out << c.name; }
-
-void PrintTo(const OrderChoice& c, std::ostream* out) {
-    *out << (c.order == DateOrder::day_first     ? "day first"
-             : c.order == DateOrder::month_first ? "month first"
-                                                 : "year first")
-         << (c.guessed ? ", guessed" : "");
-}
 
 class FileDateOrderTest : public ::testing::TestWithParam<FileOrderCase> {};
 
@@ -270,6 +272,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "05. 03. 24 14:07:09" + c_numbers},
                       DateOrder::month_first,
                       {day_first, day_first, day_first}},
+        // A date alone shows no clock: the US English form it may be is month first.
+        FileOrderCase{"UsEnglishDateAloneAtMidnight",
+                      {"03/05/2024|Rapidité: 7.90 sec., Note: 12.85"},
+                      DateOrder::day_first,
+                      {month_first}},
         FileOrderCase{"YearFirstNeedsNothing",
                       {"2024-03-05 14:07:09" + french_numbers},
                       DateOrder::month_first,
