@@ -67,9 +67,13 @@ struct Holder {
     std::int64_t changedNanoseconds = 0;
     std::string content;
 
+    // The same file saying the same, moved or not (a rename changes the change time).
+    bool sameFileAs(const Holder& other) const {
+        return device == other.device && inode == other.inode && content == other.content;
+    }
+    // The same file left as it was: not let go and taken again in between.
     bool sameAs(const Holder& other) const {
-        return device == other.device && inode == other.inode &&
-               changedNanoseconds == other.changedNanoseconds && content == other.content;
+        return sameFileAs(other) && changedNanoseconds == other.changedNanoseconds;
     }
     // Whether the holder is a process of this computer that no longer runs.
     bool provablyDead(const std::string& this_host) const {
@@ -124,7 +128,7 @@ void takeOver(const fs::path& held, const Holder& stale) {
     aside += ".stale-" + std::to_string(::getpid());
     if (::rename(held.c_str(), aside.c_str()) != 0) return;
     const std::optional<Holder> moved = holderAt(aside);
-    if (moved && moved->sameAs(stale)) {
+    if (moved && moved->sameFileAs(stale)) {
         ::unlink(aside.c_str());
         return;
     }
