@@ -286,21 +286,34 @@ RegularFileContent readRegularFile(const fs::path& file, std::size_t limit, std:
 
 WriteOutcome writeWholeFile(const fs::path& file, const std::vector<std::string_view>& pieces,
                             StreamTarget streams) {
+    // What the name leads to, links followed by the kernel: a stream is opened by the name
+    // itself, which also takes the links of /proc/self/fd (/dev/stdout) whose text is no path.
+    struct stat reached {};
+    const bool exists = ::stat(file.c_str(), &reached) == 0;
+    if (!exists && errno != ENOENT) return {WriteError::cannot_create, errno};
+    if (exists && !S_ISREG(reached.st_mode)) {
+        if ((S_ISFIFO(reached.st_mode) || S_ISCHR(reached.st_mode)) &&
+            streams == StreamTarget::write_into)
+            return writeIntoStream(file, pieces);
+        return {WriteError::not_a_regular_file, S_ISDIR(reached.st_mode) ? EISDIR : 0};
+    }
+
+    // A regular file, or nothing yet: replaced or created under its own name, at the end of
+    // the links.
     fs::path target = file;
     int link_error = 0;
     if (!followLinks(target, link_error)) return {WriteError::cannot_create, link_error};
     struct stat old {};
     if (::lstat(target.c_str(), &old) != 0) {
-        if (errno != ENOENT) return {WriteError::cannot_create, errno};
+        if (errno != ENOENT || exists) return {WriteError::cannot_create, errno};
         return replaceAtomically(target, pieces, nullptr);
     }
-    if (S_ISREG(old.st_mode)) {
-        if (!mayReplace(target, old)) return {WriteError::read_only, EACCES};
-        return replaceAtomically(target, pieces, &old);
-    }
-    if ((S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode)) && streams == StreamTarget::write_into)
-        return writeIntoStream(target, pieces);
-    return {WriteError::not_a_regular_file, S_ISDIR(old.st_mode) ? EISDIR : 0};
+    // The links led elsewhere than the kernel went (a deleted file behind /proc/self/fd), or
+    // the name changed in between.
+    if (!exists || old.st_dev != reached.st_dev || old.st_ino != reached.st_ino)
+        return {WriteError::cannot_create, ESTALE};
+    if (!mayReplace(target, old)) return {WriteError::read_only, EACCES};
+    return replaceAtomically(target, pieces, &old);
 }
 
 WriteOutcome writeToStandardOutput(const std::vector<std::string_view>& pieces) {

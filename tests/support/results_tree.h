@@ -64,7 +64,7 @@ inline void writeBytes(const std::filesystem::path& file, const std::string& byt
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string pathText(const std::filesystem::path& file) {
+inline std::string displayedPath(const std::filesystem::path& file) {
     const std::u8string text = file.u8string();
     return std::string(text.begin(), text.end());
 }
@@ -123,10 +123,10 @@ inline std::string saveNormally(const TempTree& tree) {
 }
 
 inline std::string cannotOpen(const TempTree& tree) {
-    return "Ne peut ouvrir le fichier " + pathText(tree.file) + ".";
+    return "Ne peut ouvrir le fichier " + displayedPath(tree.file) + ".";
 }
 inline std::string cannotCreate(const TempTree& tree) {
-    return "Ne peut créer le fichier " + pathText(tree.file) + ".";
+    return "Ne peut créer le fichier " + displayedPath(tree.file) + ".";
 }
 
 inline void folderWithOldLines(const TempTree& tree) {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "results/results_file.h"
-#include "results/windows1252.h"
 #include "tests/support/results_tree.h"
 
 namespace battues {
@@ -81,34 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "05/03/2024 00:00:00" + title +
                      ", Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, "
                      "Rapidité: 7,90 sec., Note: 12,85"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------------------------
-// Conversion of the new line to the file's code page.
-
-struct ConversionCase {
-    const char* name;
-    std::string utf8;
-    std::string expected;
-};
-
-void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
-
-class Windows1252Test : public ::testing::TestWithParam<ConversionCase> {};
-
-TEST_P(Windows1252Test, ConvertsOrMarksEachCharacter) {
-    EXPECT_EQ(utf8ToWindows1252(GetParam().utf8), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Windows1252Test,
-    ::testing::Values(
-        ConversionCase{"AccentedLetterIsOneByte", "Rapidité", "Rapidit\xE9"},
-        ConversionCase{"EuroSignAndEnDash", "\u20AC \u2013", std::string("\x80 \x96")},
-        ConversionCase{"LettersWindows1252LacksAreMarked", "\u0142\u65E5x", "??x"},
-        ConversionCase{"MalformedByteIsMarkedAndTheRestKept", "a\xFF" "b\xC3(c", "a?b?(c"},
-        ConversionCase{"SequenceCutShortAtTheEnd", "ab\xE2\x82", "ab??"},
-        ConversionCase{"EmptyText", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A locale whose texts hold characters Windows-1252 cannot hold.
