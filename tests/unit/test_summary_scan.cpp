@@ -120,6 +120,32 @@ TEST_F(ClassTree, PupilsAreTheHomeFoldersOrTheLooseFilesNames) {
                                                ProblemKind::name_not_utf8}));
 }
 
+TEST_F(ClassTree, AFileReachedByLinksCountsOnceForThePupilWhoseHomeHoldsIt) {
+    // Zoe's home reached again through a link in dave's; bob's results file a link to alice's.
+    folder.write("zoe/Solfanterra/Résultats.txt", one_exercise);
+    fs::create_directory_symlink(folder.root() / "zoe", folder.root() / "dave" / "zz");
+    const fs::path bob_file = folder.root() / "bob" / "Solfanterra" / "Résultats.txt";
+    fs::remove(bob_file);
+    fs::create_symlink(folder.root() / "alice" / "Solfanterra" / "Résultats.txt", bob_file);
+    ClassLoader loader(privateHomesRefused(), [](uid_t) { return std::optional<UserEntry>(); });
+    const LoadedClass loaded = loader.load({folder.root()});
+
+    std::vector<std::string> pupils;
+    for (const Pupil& pupil : loaded.results.pupils) pupils.push_back(pupil.label());
+    EXPECT_EQ(pupils, (std::vector<std::string>{"alice", "erin", "zoe"}));
+    EXPECT_EQ(loaded.results.records.size(), 3u);
+    // Both links are told; with no user database to name the owner of zz, it is named after
+    // its folder.
+    std::vector<std::pair<fs::path, std::string>> links;
+    for (const Problem& problem : loaded.results.problems)
+        if (problem.kind == ProblemKind::linked_elsewhere)
+            links.emplace_back(problem.path, problem.message.substr(problem.message.find(" : ")));
+    EXPECT_EQ(links, (std::vector<std::pair<fs::path, std::string>>{
+                         {bob_file, " : compté pour alice, pas pour bob"},
+                         {folder.root() / "dave" / "zz" / "Solfanterra" / "Résultats.txt",
+                          " : compté pour zoe, pas pour zz"}}));
+}
+
 TEST_F(ClassTree, UnchangedFilesAreNotReadAgainButChangedOnesAre) {
     ClassLoader loader(privateHomesRefused());
     EXPECT_EQ(loader.load({folder.root()}).results.records.size(), 4u);
