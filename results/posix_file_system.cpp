@@ -109,7 +109,9 @@ std::string temporaryNamePrefix(const std::string& name) {
     while (kept > 0 && kept < name.size() &&
            (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
         --kept;
-    return "." + name.substr(0, kept) + std::string(temporary_marker);
+    std::string prefix = ".";
+    prefix.append(name, 0, kept).append(temporary_marker);
+    return prefix;
 }
 
 // Root passes every access() check, so the write bits are read as well: a file that nobody may

@@ -80,9 +80,9 @@ std::string usageText() {
 
 std::string problemText(const Problem& problem) {
     std::string text = utf8PathText(problem.path);
-    if (problem.line > 0) text += ":" + std::to_string(problem.line);
-    text += ": " + problem.message;
-    if (!problem.excerpt.empty()) text += " : « " + problem.excerpt + " »";
+    if (problem.line > 0) text.append(":").append(std::to_string(problem.line));
+    text.append(": ").append(problem.message);
+    if (!problem.excerpt.empty()) text.append(" : « ").append(problem.excerpt).append(" »");
     return printableText(text);
 }
 

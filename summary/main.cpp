@@ -6,6 +6,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "common/qt_french_texts.h"
 #include "summary/command_line.h"
 #include "summary/summary_window.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("battues-bilan"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.battues.bilan"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("battues")));
+    battues::loadQtFrenchTexts(application);
     SummaryWindow window(line.sources, line.sourcesGiven);
     window.show();
     return QApplication::exec();

@@ -8,7 +8,7 @@ namespace {
 
 // Least-squares slope of the marks against their rank.
 std::optional<double> slopeOf(const std::vector<double>& marks) {
-    if (marks.size() < 2) return std::nullopt;
+    if (marks.size() < fewest_marks_for_a_trend) return std::nullopt;
     const double n = static_cast<double>(marks.size());
     double sum_x = 0;
     double sum_y = 0;

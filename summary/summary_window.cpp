@@ -38,8 +38,8 @@ constexpr int most_watched_paths = 4000;
 // With more pupils than this the chart starts empty: the teacher picks whom to compare.
 constexpr int pupils_charted_at_start = 8;
 constexpr int status_message_ms = 5000;
-constexpr int initial_width = 1180;
-constexpr int initial_height = 820;
+constexpr int initial_width = 1130;
+constexpr int initial_height = 785;
 const QString window_title = QStringLiteral("Bilan des battues");
 
 fs::path pathOf(const QString& text) { return fs::path(text.toStdString()); }
@@ -137,6 +137,7 @@ void SummaryWindow::reload() {
     showChart();
     showProblems();
     watchFiles();
+    fitTablesToTheirColumns();
 }
 
 TableFilter SummaryWindow::currentFilter() const {
@@ -198,7 +199,13 @@ void SummaryWindow::selectChartedPupils(const std::function<bool(std::int32_t)>&
                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void SummaryWindow::showChart() { chart_->showPupils(loaded_.results, currentFilter(), chartedPupils()); }
+void SummaryWindow::showChart() {
+    // The pupil the table shows is the one the chart shows; otherwise those chosen in the summary.
+    const TableFilter filter = currentFilter();
+    const std::vector<std::int32_t> pupils =
+        filter.pupil ? std::vector<std::int32_t>{*filter.pupil} : chartedPupils();
+    chart_->showPupils(loaded_.results, filter, pupils);
+}
 
 void SummaryWindow::showProblems() {
     problem_list_->clear();
