@@ -70,9 +70,16 @@ FileDateOrders::FormKey FileDateOrders::keyOf(const DateForm& form) {
     return {form.separators.substr(0, longest_separators), form.yearDigits};
 }
 
+FileDateOrders::KeyEvidence& FileDateOrders::evidenceOf(const DateForm& form) {
+    if (last_ == evidence_.end() || last_->first.second != form.yearDigits ||
+        last_->first.first != std::string_view(form.separators).substr(0, longest_separators))
+        last_ = evidence_.try_emplace(keyOf(form)).first;
+    return last_->second;
+}
+
 void FileDateOrders::add(const LineDate& line) {
     if (!line.readable || line.yearFirst()) return;
-    Proofs& proofs = evidence_[keyOf(line.form)].byShown[{line.form.clock, line.form.decimal}];
+    Proofs& proofs = evidenceOf(line.form).byShown[{line.form.clock, line.form.decimal}];
     const std::optional<DateOrder> proven = line.provenOrder();
     if (proven == DateOrder::day_first) proofs.dayFirst = true;
     if (proven == DateOrder::month_first) proofs.monthFirst = true;
@@ -81,7 +88,7 @@ void FileDateOrders::add(const LineDate& line) {
 OrderChoice FileDateOrders::orderFor(const LineDate& line) {
     if (const std::optional<DateOrder> proven = line.provenOrder()) return {*proven, false};
     if (!line.readable) return {DateOrder::day_first, false};
-    KeyEvidence& evidence = evidence_[keyOf(line.form)];
+    KeyEvidence& evidence = evidenceOf(line.form);
     const Shown shown{line.form.clock, line.form.decimal};
     const auto known = evidence.decided.find(shown);
     if (known != evidence.decided.end()) return known->second;

@@ -57,10 +57,14 @@ private:
     };
 
     static FormKey keyOf(const DateForm& form);
+    // The evidence of the form's key; the last one found is kept, since most lines of a file
+    // share one form.
+    KeyEvidence& evidenceOf(const DateForm& form);
     OrderChoice decide(const KeyEvidence& evidence, const DateForm& form) const;
 
     DateOrder machine_;
     std::map<FormKey, KeyEvidence> evidence_;
+    std::map<FormKey, KeyEvidence>::iterator last_ = evidence_.end();
 };
 
 }  // namespace battues

@@ -18,6 +18,8 @@ constexpr std::string_view given_up_label = ", Abandons: ";
 constexpr std::string_view average_label = ", Rapidité: ";
 constexpr std::string_view average_unit = " sec.";
 constexpr std::string_view grade_label = ", Note: ";
+// ", Rapidit": the average's label before its accented letter.
+constexpr std::size_t average_ascii_part = 10;
 
 constexpr std::size_t longest_counter_digits = 9;  // fits an int32
 constexpr std::size_t longest_real_digits = 15;
@@ -92,15 +94,20 @@ char decimalSeparatorAt(std::string_view text) {
     return text[i];
 }
 
-// The decimal separator the line's average or grade shows; 0 when both are whole.
+// The decimal separator the line's average or grade shows; 0 when both are whole. The labels
+// are looked for by their ASCII part, so that the line may still be in its file's bytes.
 char decimalSeparatorOf(std::string_view line) {
-    for (const std::string_view label : {average_label, grade_label}) {
-        const std::size_t at = line.find(label);
-        if (at == std::string_view::npos) continue;
-        if (const char separator = decimalSeparatorAt(line.substr(at + label.size())))
-            return separator;
+    const std::size_t average_at = line.find(average_label.substr(0, average_ascii_part));
+    if (average_at != std::string_view::npos) {
+        const std::size_t value_at = line.find(": ", average_at);
+        if (value_at != std::string_view::npos) {
+            if (const char separator = decimalSeparatorAt(line.substr(value_at + 2)))
+                return separator;
+        }
     }
-    return 0;
+    const std::size_t grade_at = line.find(grade_label);
+    if (grade_at == std::string_view::npos) return 0;
+    return decimalSeparatorAt(line.substr(grade_at + grade_label.size()));
 }
 
 // Where the title stands, and the date and time text before it.
@@ -161,10 +168,14 @@ LineDate lineDateOfLine(std::string_view line) {
 }
 
 ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order) {
+    return parseExerciseLine(line, lineDateOfLine(trimmed(line)), order);
+}
+
+ParsedResultsLine parseExerciseLine(std::string_view line, const LineDate& date, DateOrder order) {
     ParsedResultsLine parsed;
     line = trimmed(line);
     std::size_t title_at = 0;
-    const std::string_view date_text = dateTextOf(line, title_at);
+    dateTextOf(line, title_at);
     std::string_view rest;
     if (title_at != std::string_view::npos) rest = line.substr(title_at + title.size());
     if (title_at == std::string_view::npos || !consume(rest, questions_label)) {
@@ -172,7 +183,7 @@ ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order) {
         return parsed;
     }
     ResultsLineValues& values = parsed.values;
-    switch (readDateTime(lineDateOf(date_text), order, values.when)) {
+    switch (readDateTime(date, order, values.when)) {
     case DateTimeError::none: break;
     case DateTimeError::bad_date: parsed.error = LineError::bad_date; return parsed;
     case DateTimeError::bad_time: parsed.error = LineError::bad_time; return parsed;

@@ -52,11 +52,14 @@ struct ParsedResultsLine {
 bool isResultsHeader(std::string_view line);
 
 // What the line's date and time and its numbers show of the locale that wrote it, before the
-// order of its day and month is known (see date_order.h).
+// order of its day and month is known (see date_order.h). The line may be UTF-8 or still in
+// its file's Windows-1252 bytes: its date, title and labels read alike in both.
 LineDate lineDateOfLine(std::string_view line);
 
 // Reads an exercise line (UTF-8, without its break), its date in `order`. Times with or without
 // a 12-hour marker; decimal comma, point or any other separator.
 ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order);
+// The same with the line's date already read by lineDateOfLine, as a file's reader has it.
+ParsedResultsLine parseExerciseLine(std::string_view line, const LineDate& date, DateOrder order);
 
 }  // namespace battues

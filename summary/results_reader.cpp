@@ -80,7 +80,8 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
     if (bytes.substr(0, utf8_byte_order_mark.size()) == utf8_byte_order_mark)
         bytes.remove_prefix(utf8_byte_order_mark.size());
 
-    // First pass: where the lines are, and what each shows of the locale that wrote it.
+    // First pass, on the file's bytes: where the lines are, and what each shows of the locale
+    // that wrote it.
     struct Candidate {
         std::int32_t number;
         std::string_view bytes;
@@ -95,12 +96,7 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
         if (line.text.size() > longest_results_line) {
             addDamaged(reading, number, LineError::not_an_exercise_line, true, line.text);
         } else if (!isBlankLine(line.text)) {
-            utf8Into(line.text, text);
-            if (isResultsHeader(text)) {
-                reading.hasHeader = true;
-                continue;
-            }
-            orders.add(lineDateOfLine(text));
+            orders.add(lineDateOfLine(line.text));
             candidates.push_back({number, line.text});
         }
     }
@@ -108,8 +104,13 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
     reading.lines.reserve(candidates.size());
     for (const Candidate& candidate : candidates) {
         utf8Into(candidate.bytes, text);
-        const OrderChoice choice = orders.orderFor(lineDateOfLine(text));
-        ParsedResultsLine parsed = parseExerciseLine(text, choice.order);
+        if (isResultsHeader(text)) {
+            reading.hasHeader = true;
+            continue;
+        }
+        const LineDate date = lineDateOfLine(candidate.bytes);
+        const OrderChoice choice = orders.orderFor(date);
+        ParsedResultsLine parsed = parseExerciseLine(text, date, choice.order);
         if (parsed.error != LineError::none) {
             addDamaged(reading, candidate.number, parsed.error, false, candidate.bytes);
             continue;
