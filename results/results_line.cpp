@@ -19,7 +19,7 @@ constexpr std::string_view average_label = ", Rapidité: ";
 constexpr std::string_view average_unit = " sec.";
 constexpr std::string_view grade_label = ", Note: ";
 // ", Rapidit": the average's label before its accented letter.
-constexpr std::size_t average_ascii_part = 10;
+constexpr std::size_t average_ascii_part = 9;
 
 constexpr std::size_t longest_counter_digits = 9;  // fits an int32
 constexpr std::size_t longest_real_digits = 15;
