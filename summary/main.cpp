@@ -4,11 +4,24 @@
 #include <QApplication>
 #include <QIcon>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "common/qt_french_texts.h"
 #include "summary/command_line.h"
+#include "summary/printable_text.h"
 #include "summary/summary_window.h"
+
+namespace {
+
+// Qt's own warnings may quote a path from a pupil's folder: they reach the terminal as safely as
+// the program's own messages.
+void printQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::cerr << battues::summary::printableText(message.toStdString()) << '\n';
+    if (type == QtFatalMsg) std::abort();
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace battues::summary;
@@ -31,6 +44,7 @@ int main(int argc, char* argv[]) {
     }
     if (line.csvFile) return static_cast<int>(exportCsv(line, std::cerr));
 
+    qInstallMessageHandler(printQtMessage);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("battues-bilan"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.battues.bilan"));
