@@ -224,6 +224,8 @@ void SummaryWindow::showProblems() {
 void SummaryWindow::watchFiles() {
     const QStringList old_paths = watcher_->files() + watcher_->directories();
     if (!old_paths.isEmpty()) watcher_->removePaths(old_paths);
+    // Qt takes paths as UTF-8: a name that is not cannot be watched itself, and its folder's
+    // changes still bring a reload.
     QStringList paths;
     for (const fs::path& file : loaded_.results.files) paths.append(utf8(file.string()));
     for (const fs::path& folder : loaded_.watchedFolders) paths.append(utf8(folder.string()));
