@@ -75,27 +75,27 @@ struct Holder {
     bool sameAs(const Holder& other) const {
         return sameFileAs(other) && changedNanoseconds == other.changedNanoseconds;
     }
-    // Whether the holder is a process of this computer that no longer runs.
-    bool provablyDead(const std::string& this_host) const {
+    // Who wrote it, from its content "<pid> <host>"; a pid of 0 when it says nothing usable.
+    pid_t pid() const {
         const std::size_t blank = content.find(' ');
-        if (blank == std::string::npos || blank == 0 || this_host.empty()) return false;
-        std::string host = content.substr(blank + 1);
-        if (!host.empty() && host.back() == '\n') host.pop_back();
-        if (host != this_host) return false;
+        if (blank == std::string::npos || blank == 0) return 0;
         pid_t pid = 0;
         for (std::size_t i = 0; i < blank; ++i) {
-            if (content[i] < '0' || content[i] > '9' || pid > INT_MAX / 10 - 1) return false;
+            if (content[i] < '0' || content[i] > '9' || pid > INT_MAX / 10 - 1) return 0;
             pid = pid * 10 + (content[i] - '0');
         }
-        return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+        return pid;
     }
-    // Whether the holder is a process of this computer that still runs.
-    bool aliveHere(const std::string& this_host) const {
+    bool writtenOn(const std::string& this_host) const {
         const std::size_t blank = content.find(' ');
-        if (blank == std::string::npos) return false;
+        if (blank == std::string::npos || this_host.empty()) return false;
         std::string host = content.substr(blank + 1);
         if (!host.empty() && host.back() == '\n') host.pop_back();
-        return host == this_host && !this_host.empty() && !provablyDead(this_host);
+        return host == this_host;
+    }
+    // Whether the holder is a process of this computer that no longer runs.
+    bool provablyDead(const std::string& this_host) const {
+        return writtenOn(this_host) && pid() > 0 && ::kill(pid(), 0) != 0 && errno == ESRCH;
     }
 };
 
@@ -222,9 +222,11 @@ ResultsLock ResultsLock::acquire(const fs::path& lock_file, std::chrono::millise
         if (seen && !seen->sameAs(*holder)) changed_during_wait = true;
         seen = holder;
 
+        // A save holds the lock for milliseconds: one that stood unchanged for the whole wait is
+        // a leftover, even when its process id runs (it may be another program's by now).
         const SteadyTime now = std::chrono::steady_clock::now();
         const bool stale = holder->provablyDead(this_host) ||
-                           (now >= deadline && !changed_during_wait && !holder->aliveHere(this_host));
+                           (wait.count() > 0 && now >= deadline && !changed_during_wait);
         if (stale && takeovers < most_takeovers) {
             ++takeovers;
             takeOver(held_file, *holder);

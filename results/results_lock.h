@@ -21,8 +21,8 @@ enum class LockOutcome {
 // mounted without a lock service: ENOLCK), or the lock file is not a regular file, the lock is
 // the creation of a second file, the held file, with O_EXCL, which works on every file system;
 // it holds the holder's process id and host, and is removed when the lock is let go. A held
-// file whose holder is known dead (same host, no such process) is taken over at once, one that
-// stood unchanged for the whole wait when its holder cannot be asked (another host).
+// file whose holder is known dead (same host, no such process) is taken over at once, any other
+// once it stood unchanged for the whole wait (a save holds it for milliseconds).
 class ResultsLock {
 public:
     // Waits up to `wait` for the lock on `lock_file`, creating the file when missing.

@@ -76,9 +76,8 @@ void PrintTo(const HolderCase& c, std::ostream* out) { *out << c.name; }
 
 class HeldFileTest : public ::testing::TestWithParam<HolderCase> {};
 
-// A held file a save finds: taken over when its holder is known dead, or could not be asked and
-// kept it unchanged for the whole wait; otherwise the save says it cannot create the file and
-// touches nothing.
+// A held file a save finds: taken over when its holder is known dead, or when it stood unchanged
+// for the whole wait; otherwise the save says it cannot create the file and touches nothing.
 TEST_P(HeldFileTest, IsTakenOverOnlyWhenStale) {
     const HolderCase& c = GetParam();
     TempTree tree;
@@ -104,9 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
         HolderCase{"EndedProcessOfThisComputer",
                    [] { return std::to_string(endedProcess()) + " " + thisHost() + "\n"; }, 0ms,
                    true},
-        HolderCase{"RunningProcessOfThisComputer",
-                   [] { return std::to_string(::getpid()) + " " + thisHost() + "\n"; }, 200ms,
+        HolderCase{"RunningProcessOfThisComputerBeforeTheWaitEnds",
+                   [] { return std::to_string(::getpid()) + " " + thisHost() + "\n"; }, 0ms,
                    false},
+        HolderCase{"AnotherComputersBeforeTheWaitEnds",
+                   [] { return std::string("4242 ordinateur-de-la-salle-b\n"); }, 0ms, false},
+        // Its process id may be another program's by now.
+        HolderCase{"RunningProcessOfThisComputerAfterTheWholeWait",
+                   [] { return std::to_string(::getpid()) + " " + thisHost() + "\n"; }, 200ms,
+                   true},
         HolderCase{"AnotherComputersAfterTheWholeWait",
                    [] { return std::string("4242 ordinateur-de-la-salle-b\n"); }, 200ms, true},
         HolderCase{"EmptyAfterTheWholeWait", [] { return std::string(); }, 200ms, true}),
