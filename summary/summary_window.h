@@ -66,7 +66,7 @@ private:
     // Selects the summary's rows of the pupils `charted` keeps, without redrawing the chart.
     void selectChartedPupils(const std::function<bool(std::int32_t)>& charted);
     void showProblems();
-    // Sets the tables' widths so that every column of the exercises shows whole.
+    // The tables' least widths: every column of the exercises whole, the summary's numbers.
     void fitTablesToTheirColumns();
     void watchFiles();
     void chooseFiles();

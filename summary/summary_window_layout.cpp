@@ -168,14 +168,12 @@ void SummaryWindow::buildWidgets() {
 }
 
 void SummaryWindow::fitTablesToTheirColumns() {
-    // The exercises take what their columns need, the summary by pupil the rest.
-    // The summary's pupil column elides first: the chart names the pupils in full.
-    const int exercises = neededWidth(exercise_view_, least_exercise_pupil_column, true);
-    const int summary = neededWidth(pupil_view_, least_summary_pupil_column, false);
-    exercise_view_->setMinimumWidth(exercises);
-    pupil_view_->setMinimumWidth(summary);
-    const int total = tables_->width() - tables_->handleWidth();
-    tables_->setSizes({exercises, std::max(summary, total - exercises)});
+    // The exercises never narrower than their columns need (the splitter, whose summary side
+    // stretches, gives them that much at first), the summary by pupil never narrower than its
+    // numbers; its pupil column elides first, since the chart names the pupils in full. A width
+    // the teacher set by dragging stays, as long as it is wide enough.
+    exercise_view_->setMinimumWidth(neededWidth(exercise_view_, least_exercise_pupil_column, true));
+    pupil_view_->setMinimumWidth(neededWidth(pupil_view_, least_summary_pupil_column, false));
 }
 
 void SummaryWindow::buildActions() {
