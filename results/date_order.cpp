@@ -70,39 +70,47 @@ FileDateOrders::FormKey FileDateOrders::keyOf(const DateForm& form) {
     return {form.separators.substr(0, longest_separators), form.yearDigits};
 }
 
-FileDateOrders::KeyEvidence& FileDateOrders::evidenceOf(const DateForm& form) {
-    if (last_ == evidence_.end() || last_->first.second != form.yearDigits ||
-        last_->first.first != std::string_view(form.separators).substr(0, longest_separators))
-        last_ = evidence_.try_emplace(keyOf(form)).first;
-    return last_->second;
-}
-
-void FileDateOrders::add(const LineDate& line) {
-    if (!line.readable || line.yearFirst()) return;
-    Proofs& proofs = evidenceOf(line.form).byShown[{line.form.clock, line.form.decimal}];
+FileDateOrders::FormId FileDateOrders::add(const LineDate& line) {
+    DateForm form = line.form;
+    form.separators.resize(std::min(form.separators.size(), longest_separators));
+    if (last_ >= forms_.size() || !(forms_[last_].form == form)) {
+        const Shown shown{form.clock, form.decimal};
+        FormKey key{form.separators, form.yearDigits};
+        const auto [known, added] =
+            form_ids_.try_emplace({key, shown}, static_cast<FormId>(forms_.size()));
+        if (added) forms_.push_back({form, &proofs_[std::move(key)], std::nullopt});
+        last_ = known->second;
+    }
+    Form& known = forms_[last_];
+    Proofs& proofs = (*known.proofsOfKey)[{form.clock, form.decimal}];
     const std::optional<DateOrder> proven = line.provenOrder();
     if (proven == DateOrder::day_first) proofs.dayFirst = true;
     if (proven == DateOrder::month_first) proofs.monthFirst = true;
+    return last_;
+}
+
+OrderChoice FileDateOrders::orderFor(FormId id, std::optional<DateOrder> proven) {
+    if (proven) return {*proven, false};
+    Form& form = forms_[id];
+    if (!form.decided) form.decided = decide(form);
+    return *form.decided;
 }
 
 OrderChoice FileDateOrders::orderFor(const LineDate& line) {
-    if (const std::optional<DateOrder> proven = line.provenOrder()) return {*proven, false};
-    if (!line.readable) return {DateOrder::day_first, false};
-    KeyEvidence& evidence = evidenceOf(line.form);
-    const Shown shown{line.form.clock, line.form.decimal};
-    const auto known = evidence.decided.find(shown);
-    if (known != evidence.decided.end()) return known->second;
-    const OrderChoice choice = decide(evidence, line.form);
-    evidence.decided[shown] = choice;
-    return choice;
+    DateForm form = line.form;
+    form.separators.resize(std::min(form.separators.size(), longest_separators));
+    const auto known = form_ids_.find({keyOf(form), {form.clock, form.decimal}});
+    if (known == form_ids_.end()) return {line.provenOrder().value_or(DateOrder::day_first), false};
+    return orderFor(known->second, line.provenOrder());
 }
 
-OrderChoice FileDateOrders::decide(const KeyEvidence& evidence, const DateForm& form) const {
+OrderChoice FileDateOrders::decide(const Form& line_form) const {
+    const DateForm& form = line_form.form;
     // The orders that lines of this form prove by a day above 12.
     std::vector<DateOrder> proven;
     // The orders of the lines of this form that only one known locale could have written.
     std::vector<DateOrder> written_alone;
-    for (const auto& [shown, proofs] : evidence.byShown) {
+    for (const auto& [shown, proofs] : *line_form.proofsOfKey) {
         DateForm other = form;
         other.clock = shown.first;
         other.decimal = shown.second;

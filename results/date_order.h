@@ -7,6 +7,7 @@
 // English with every day at most 12), the way this computer's own locale writes dates, which is
 // then a guess the teacher is told of. Std only.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,12 +35,17 @@ DateOrder dateOrderOf(const LocaleFormat& locale);
 // Gathers what every line of a file shows, then gives each line its order.
 class FileDateOrders {
 public:
+    // A line's form, as add() numbers the forms of the file.
+    using FormId = std::uint32_t;
+
     // `machine`: the order of this computer's locale, for what nothing else decides.
     explicit FileDateOrders(DateOrder machine) : machine_(machine) {}
 
-    // Call for every line of the file before the first orderFor.
-    void add(const LineDate& line);
-    // The order to read `line` with.
+    // Call for every line of the file before the first orderFor; the line's form, for orderFor.
+    FormId add(const LineDate& line);
+    // The order to read a line of that form with, which proves `proven` (its provenOrder()).
+    OrderChoice orderFor(FormId form, std::optional<DateOrder> proven);
+    // The same for a line given to add.
     OrderChoice orderFor(const LineDate& line);
 
 private:
@@ -51,20 +57,20 @@ private:
         bool dayFirst = false;
         bool monthFirst = false;
     };
-    struct KeyEvidence {
-        std::map<Shown, Proofs> byShown;
-        std::map<Shown, OrderChoice> decided;
+    struct Form {
+        DateForm form;
+        std::map<Shown, Proofs>* proofsOfKey;  // every proof of lines of the same key
+        std::optional<OrderChoice> decided;
     };
 
     static FormKey keyOf(const DateForm& form);
-    // The evidence of the form's key; the last one found is kept, since most lines of a file
-    // share one form.
-    KeyEvidence& evidenceOf(const DateForm& form);
-    OrderChoice decide(const KeyEvidence& evidence, const DateForm& form) const;
+    OrderChoice decide(const Form& form) const;
 
     DateOrder machine_;
-    std::map<FormKey, KeyEvidence> evidence_;
-    std::map<FormKey, KeyEvidence>::iterator last_ = evidence_.end();
+    std::map<FormKey, std::map<Shown, Proofs>> proofs_;
+    std::vector<Form> forms_;
+    std::map<std::pair<FormKey, Shown>, FormId> form_ids_;
+    FormId last_ = 0;  // most lines of a file share one form
 };
 
 }  // namespace battues

@@ -168,14 +168,10 @@ LineDate lineDateOfLine(std::string_view line) {
 }
 
 ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order) {
-    return parseExerciseLine(line, lineDateOfLine(trimmed(line)), order);
-}
-
-ParsedResultsLine parseExerciseLine(std::string_view line, const LineDate& date, DateOrder order) {
     ParsedResultsLine parsed;
     line = trimmed(line);
     std::size_t title_at = 0;
-    dateTextOf(line, title_at);
+    const std::string_view date_text = dateTextOf(line, title_at);
     std::string_view rest;
     if (title_at != std::string_view::npos) rest = line.substr(title_at + title.size());
     if (title_at == std::string_view::npos || !consume(rest, questions_label)) {
@@ -183,7 +179,7 @@ ParsedResultsLine parseExerciseLine(std::string_view line, const LineDate& date,
         return parsed;
     }
     ResultsLineValues& values = parsed.values;
-    switch (readDateTime(date, order, values.when)) {
+    switch (readDateTime(lineDateOf(date_text), order, values.when)) {
     case DateTimeError::none: break;
     case DateTimeError::bad_date: parsed.error = LineError::bad_date; return parsed;
     case DateTimeError::bad_time: parsed.error = LineError::bad_time; return parsed;

@@ -59,7 +59,5 @@ LineDate lineDateOfLine(std::string_view line);
 // Reads an exercise line (UTF-8, without its break), its date in `order`. Times with or without
 // a 12-hour marker; decimal comma, point or any other separator.
 ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order);
-// The same with the line's date already read by lineDateOfLine, as a file's reader has it.
-ParsedResultsLine parseExerciseLine(std::string_view line, const LineDate& date, DateOrder order);
 
 }  // namespace battues

@@ -85,6 +85,8 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
     struct Candidate {
         std::int32_t number;
         std::string_view bytes;
+        FileDateOrders::FormId form;
+        std::optional<DateOrder> proven;
     };
     std::vector<Candidate> candidates;
     FileDateOrders orders(machine);
@@ -96,8 +98,8 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
         if (line.text.size() > longest_results_line) {
             addDamaged(reading, number, LineError::not_an_exercise_line, true, line.text);
         } else if (!isBlankLine(line.text)) {
-            orders.add(lineDateOfLine(line.text));
-            candidates.push_back({number, line.text});
+            const LineDate date = lineDateOfLine(line.text);
+            candidates.push_back({number, line.text, orders.add(date), date.provenOrder()});
         }
     }
 
@@ -108,9 +110,8 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
             reading.hasHeader = true;
             continue;
         }
-        const LineDate date = lineDateOfLine(candidate.bytes);
-        const OrderChoice choice = orders.orderFor(date);
-        ParsedResultsLine parsed = parseExerciseLine(text, date, choice.order);
+        const OrderChoice choice = orders.orderFor(candidate.form, candidate.proven);
+        ParsedResultsLine parsed = parseExerciseLine(text, choice.order);
         if (parsed.error != LineError::none) {
             addDamaged(reading, candidate.number, parsed.error, false, candidate.bytes);
             continue;
