@@ -29,8 +29,9 @@ constexpr int filter_gap = 16;
 // The least a stretched pupil column keeps: a short name, or the start of a long one.
 constexpr int least_exercise_pupil_column = 80;
 constexpr int least_summary_pupil_column = 40;
-// Rows measured for a column's width, as many as Qt measures for its own fit to contents.
-constexpr int rows_measured = 1000;
+// Rows measured for a column's width: the numbers of a results line have few widths, and a
+// class's million rows must not hold up the window.
+constexpr int rows_measured = 200;
 
 // The width of a column's widest cell among the first rows, or of its title.
 int columnWidth(const QTableView* view, int column) {
