@@ -69,9 +69,18 @@ def csv_rows(path, delimiter=","):
         return [[]]
 
 
+PRIVATE_DEV = "mount -t tmpfs tmpfs /dev && mknod -m 666 /dev/null c 1 3"
+
+
 def check_devices(homes):
-    if os.geteuid() != 0 or shutil.which("unshare") is None:
-        print("devices: skipped (needs root and unshare for a private /dev)")
+    # Root in a container without the right to mount or to make devices cannot make a /dev of
+    # its own: said, not failed, since the machine's own /dev must not be touched instead.
+    probe = None
+    if os.geteuid() == 0 and shutil.which("unshare") is not None:
+        probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                PRIVATE_DEV], capture_output=True, timeout=60)
+    if probe is None or probe.returncode != 0:
+        print("devices: skipped (a private /dev needs root allowed to mount and make devices)")
         return
     script = r'''
         set -u
