@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "common/locale_format.h"
+#include "common/qt_french_texts.h"
 #include "common/system_clock.h"
 #include "sound/fluidsynth_port.h"
 #include "midi/tmidi.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString::fromUtf8(battues::window_title));
     QGuiApplication::setDesktopFileName("io.github.battues.battues");
     QApplication::setWindowIcon(QIcon(":/icon.png"));
+    battues::loadQtFrenchTexts(application);
 
     battues::SystemClock clock;
     battues::FluidSynthPort port;
