@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "common/clock.h"
 
 namespace battues {
@@ -15,12 +17,20 @@ public:
     void sleepUntil(TimelinePoint deadline) override;
     TimelinePoint timelineNow() override;
 
+    // Runs `task` every `period` while a wait lasts, for what must not wait out a whole note
+    // (a screen reader's queries); each wait still ends at its deadline. Without a task a wait
+    // is one plain sleep.
+    void runWhileWaiting(std::function<void()> task, std::chrono::milliseconds period);
+
     // How far the thread may lag behind its timeline before the timeline is moved up to it.
     static constexpr std::chrono::milliseconds max_lag{15};
 
 private:
     void catchUp();
+    void waitForTimeline();
     TimelinePoint timeline_{};
+    std::function<void()> while_waiting_;
+    std::chrono::milliseconds waiting_period_{0};
 };
 
 }  // namespace battues
