@@ -15,14 +15,15 @@ const char* const accessibility_connection = "a11y";
 const char* const accessibles_path = "/org/a11y/atspi/accessible";
 }  // namespace
 
-void answerScreenReaderQueries() {
-    if (!QAccessible::isActive()) return;
+bool answerScreenReaderQueries() {
+    if (!QAccessible::isActive()) return false;
     const QDBusConnection bus(QString::fromLatin1(accessibility_connection));
-    if (!bus.isConnected()) return;
+    if (!bus.isConnected()) return false;
     QObject* bridge = bus.objectRegisteredAt(QString::fromLatin1(accessibles_path));
-    if (bridge == nullptr) return;
+    if (bridge == nullptr) return false;
     QCoreApplication::sendPostedEvents(bridge, QEvent::MetaCall);
     for (QObject* part : bridge->children()) QCoreApplication::sendPostedEvents(part, QEvent::MetaCall);
+    return true;
 }
 
 }  // namespace battues

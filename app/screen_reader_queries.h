@@ -8,7 +8,8 @@ namespace battues {
 
 // Answers the questions screen readers asked meanwhile, and handles nothing else: no key, no
 // press, no timer, and no action (a press asked for over the bus waits, as a click would, for
-// the next message processing). Does nothing when no screen reader is listening.
-void answerScreenReaderQueries();
+// the next message processing). Returns false, having done nothing, when no screen reader
+// listens.
+bool answerScreenReaderQueries();
 
 }  // namespace battues

@@ -37,14 +37,13 @@ void SystemClock::catchUp() {
 }
 
 void SystemClock::waitForTimeline() {
-    if (!while_waiting_) {
-        std::this_thread::sleep_until(timeline_);
-        return;
-    }
     for (auto now = std::chrono::steady_clock::now(); now < timeline_;
          now = std::chrono::steady_clock::now()) {
+        if (!while_waiting_ || !while_waiting_()) {
+            std::this_thread::sleep_until(timeline_);
+            return;
+        }
         std::this_thread::sleep_until(std::min(timeline_, now + waiting_period_));
-        if (std::chrono::steady_clock::now() < timeline_) while_waiting_();
     }
 }
 
@@ -60,7 +59,7 @@ void SystemClock::sleepUntil(TimelinePoint deadline) {
     waitForTimeline();
 }
 
-void SystemClock::runWhileWaiting(std::function<void()> task, std::chrono::milliseconds period) {
+void SystemClock::runWhileWaiting(std::function<bool()> task, std::chrono::milliseconds period) {
     while_waiting_ = std::move(task);
     waiting_period_ = std::max(period, std::chrono::milliseconds(1));
 }

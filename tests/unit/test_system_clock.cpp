@@ -1,5 +1,6 @@
 // The real clock's waits with a task to run meanwhile (a screen reader's queries): the task
-// runs while the wait lasts, never once it is over, and the wait still ends at its deadline.
+// runs while the wait lasts, never once it is over, the wait still ends at its deadline, and a
+// task with nothing to do leaves the rest of the wait one plain sleep.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,6 +20,7 @@ TEST(SystemClock, RunsItsWaitingTaskDuringEveryKindOfWaitAndEndsEachAtItsDeadlin
         [&] {
             ++runs;
             if (!waiting) ++runs_outside;
+            return true;
         },
         1ms);
     // Long enough that even a loaded machine wakes the thread within it.
@@ -29,7 +31,7 @@ TEST(SystemClock, RunsItsWaitingTaskDuringEveryKindOfWaitAndEndsEachAtItsDeadlin
     clock.sleepUntil(deadline);
     waiting = false;
     EXPECT_GE(std::chrono::steady_clock::now(), deadline);
-    EXPECT_GT(runs, 0);
+    EXPECT_GT(runs, 1);  // at the start, and again while the wait lasted
 
     const int after_first = runs;
     // A wait of so many ms goes on from the timeline's last deadline, not from the wake-up.
@@ -38,7 +40,7 @@ TEST(SystemClock, RunsItsWaitingTaskDuringEveryKindOfWaitAndEndsEachAtItsDeadlin
     clock.sleep(static_cast<int>(wait.count()));
     waiting = false;
     EXPECT_GE(std::chrono::steady_clock::now(), next_deadline);
-    EXPECT_GT(runs, after_first);
+    EXPECT_GT(runs, after_first + 1);
 
     // A wait already over runs nothing.
     const int after_second = runs;
@@ -46,6 +48,23 @@ TEST(SystemClock, RunsItsWaitingTaskDuringEveryKindOfWaitAndEndsEachAtItsDeadlin
     clock.sleepUntil(std::chrono::steady_clock::now() - 1s);
     EXPECT_EQ(runs, after_second);
     EXPECT_EQ(runs_outside, 0);
+}
+
+TEST(SystemClock, ATaskWithNothingToDoRunsOncePerWait) {
+    SystemClock clock;
+    int runs = 0;
+    clock.runWhileWaiting(
+        [&] {
+            ++runs;
+            return false;
+        },
+        1ms);
+    const TimelinePoint deadline = clock.timelineNow() + 50ms;
+    clock.sleepUntil(deadline);
+    EXPECT_GE(std::chrono::steady_clock::now(), deadline);
+    EXPECT_EQ(runs, 1);
+    clock.sleep(20);
+    EXPECT_EQ(runs, 2);
 }
 
 }  // namespace
