@@ -81,6 +81,7 @@ TForm1::TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
     setFocusPolicy(Qt::StrongFocus);
     installBoardAccessibility();
     installWindowAccessibility();
+    QAccessible::installActivationObserver(this);
 
     spoken_outcome_ = std::make_unique<SpokenOutcome>(*this, tell_assistive_);
     exercise_ = std::make_unique<Exercise>(*this, midi, clock, locale, std::move(results_file));
@@ -94,7 +95,7 @@ TForm1::TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { QAccessible::removeActivationObserver(this); }
 
 void TForm1::createControls() {
     const QFont font = labelFont();
@@ -279,6 +280,21 @@ void TForm1::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     QTimer::singleShot(0, this, [this] {
         if (hasFocus()) tellCellFocused();
+    });
+}
+
+void TForm1::accessibilityActiveChanged(bool active) {
+    if (!active) return;
+    // Once the bridge that called this has connected (it does so right after).
+    QTimer::singleShot(0, this, [this] {
+        if (!isActiveWindow()) return;
+        QAccessible::State activated;
+        activated.active = true;
+        QAccessibleStateChangeEvent window_active(this, activated);
+        tell_assistive_(window_active);
+        QAccessibleEvent window_focused(this, QAccessible::Focus);
+        tell_assistive_(window_focused);
+        tellCellFocused();
     });
 }
 

@@ -20,7 +20,10 @@ namespace battues {
 
 inline constexpr const char* window_title = "Reconnaissance auditive de battues";
 
-class TForm1 final : public QWidget, public ExerciseView, public ReadableWindow {
+class TForm1 final : public QWidget,
+                     public ExerciseView,
+                     public ReadableWindow,
+                     public QAccessible::ActivationObserver {
 public:
     // Builds the controls, then runs FormCreate (size, then the exercise start).
     TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
@@ -78,6 +81,11 @@ public:
     // ReadableWindow
     QList<QWidget*> readingOrder() const override;
     QAccessibleInterface* spokenOnly() const override;
+
+    // QAccessible::ActivationObserver: a screen reader that comes after the window was shown
+    // and took the focus (at start, on a loaded machine, the bridge to it may connect late)
+    // is told of the active window and its focus then, as it would have been.
+    void accessibilityActiveChanged(bool active) override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

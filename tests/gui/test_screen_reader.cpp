@@ -20,6 +20,7 @@ struct Sent {
     QAccessibleInterface* about;
     QAccessible::Role role;
     QString name;
+    QAccessible::State changed;  // of a state change
 };
 std::vector<Sent>& sent() {
     static std::vector<Sent> events;
@@ -28,7 +29,10 @@ std::vector<Sent>& sent() {
 void recordEvent(QAccessibleEvent& event) {
     QAccessibleInterface* about = event.accessibleInterface();
     if (about == nullptr) return;
-    sent().push_back({event.type(), about, about->role(), about->text(QAccessible::Name)});
+    QAccessible::State changed;
+    if (event.type() == QAccessible::StateChanged)
+        changed = static_cast<QAccessibleStateChangeEvent&>(event).changedStates();
+    sent().push_back({event.type(), about, about->role(), about->text(QAccessible::Name), changed});
 }
 
 std::vector<Sent> sentOfType(QAccessible::Event type) {
@@ -75,6 +79,7 @@ class ScreenReaderTest : public QObject {
 private slots:
     void init();
     void frameMovesTheAccessibleFocus();
+    void aScreenReaderComingLateIsToldTheActiveWindowAndItsFocus();
     void pressActionAnswersAsAClickOnTheCell();
     void outcomesAreToldAsNewNotificationsAndNothingChangesForTheEye();
     void windowIsAFrameOfWhatIsShownInReadingOrder();
@@ -114,6 +119,32 @@ void ScreenReaderTest::frameMovesTheAccessibleFocus() {
     QApplication::setActiveWindow(&f.form);
     QTRY_VERIFY(!sentOfType(QAccessible::Focus).empty() &&
                 sentOfType(QAccessible::Focus).back().about == board->child(7 - 1));
+}
+
+void ScreenReaderTest::aScreenReaderComingLateIsToldTheActiveWindowAndItsFocus() {
+    ReaderFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    QTest::keyClick(&f.form, Qt::Key_Right);
+    QTest::keyClick(&f.form, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    sent().clear();
+    // Qt's bridge says so when it connects to the screen reader's bus.
+    QAccessible::setActive(true);
+    QTRY_COMPARE(sent().size(), std::size_t{3});
+    QCOMPARE(sent()[0].type, QAccessible::StateChanged);
+    QVERIFY(sent()[0].changed.active);
+    QCOMPARE(sent()[0].about, frameOf(f));
+    QCOMPARE(sent()[1].type, QAccessible::Focus);
+    QCOMPARE(sent()[1].about, frameOf(f));
+    QCOMPARE(sent()[2].type, QAccessible::Focus);
+    QCOMPARE(sent()[2].about, boardOf(f)->child(2 - 1));
+    // Not for a window that is not the active one, nor when the screen reader goes.
+    sent().clear();
+    QAccessible::setActive(false);
+    QApplication::setActiveWindow(nullptr);
+    QAccessible::setActive(true);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QVERIFY(sent().empty());
 }
 
 void ScreenReaderTest::pressActionAnswersAsAClickOnTheCell() {
