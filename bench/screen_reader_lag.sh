@@ -4,7 +4,9 @@
 # no synthesizer). Each round asks a question (Space), moves the frame three times along the
 # first row while the metre plays and gives up (Escape); it prints the time from each key to
 # Orca's words for it. A key made while the metre plays waits, as without a screen reader, for
-# the message processing after the note that sounds (up to 1.35 s at the slowest tempo).
+# the message processing after the note that sounds (up to 1.35 s at the slowest tempo); Qt
+# hands each key to the screen reader first and takes it back at a message processing, so it
+# may wait for the next note too.
 # Then the CPU the program took during the rounds, against the same keys with no screen reader.
 #   bash bench/screen_reader_lag.sh build [rounds]
 set -uo pipefail
