@@ -26,7 +26,8 @@ test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse
                dbus dbus-x11 file dpkg-dev lintian
                desktop-file-utils appstream python3
-               libreoffice-calc-nogui libx11-dev libxtst-dev locales)
+               libreoffice-calc-nogui libx11-dev libxtst-dev locales
+               orca at-spi2-core python3-pyatspi procps)
 
 case "$mode" in
   run) wanted=("${build_packages[@]}" "${runtime_packages[@]}") ;;
