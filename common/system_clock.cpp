@@ -20,16 +20,32 @@ void SystemClock::catchUp() {
     if (now - timeline_ > max_lag) timeline_ = now;
 }
 
+void SystemClock::waitForTimeline() {
+    for (auto now = std::chrono::steady_clock::now(); now < timeline_;
+         now = std::chrono::steady_clock::now()) {
+        if (!while_waiting_ || !while_waiting_()) {
+            sleepUntilSteady(timeline_);
+            return;
+        }
+        sleepUntilSteady(std::min(timeline_, now + waiting_period_));
+    }
+}
+
 void SystemClock::sleep(int ms) {
     catchUp();
     if (ms > 0) timeline_ += std::chrono::milliseconds(ms);
-    sleepUntilSteady(timeline_);
+    waitForTimeline();
 }
 
 void SystemClock::sleepUntil(TimelinePoint deadline) {
     catchUp();
     timeline_ = std::max(timeline_, deadline);
-    sleepUntilSteady(timeline_);
+    waitForTimeline();
+}
+
+void SystemClock::runWhileWaiting(std::function<bool()> task, std::chrono::milliseconds period) {
+    while_waiting_ = std::move(task);
+    waiting_period_ = std::max(period, std::chrono::milliseconds(1));
 }
 
 TimelinePoint SystemClock::timelineNow() {

@@ -46,6 +46,7 @@ Section "Programme"
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${PROGRAM_DIR}/battues.exe"
+  File "${PROGRAM_DIR}/battues-bilan.exe"
   File /oname=Licence.txt "${LICENSE}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -68,6 +69,7 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${APP_NAME}.lnk"
   Delete "$INSTDIR\battues.exe"
+  Delete "$INSTDIR\battues-bilan.exe"
   Delete "$INSTDIR\Licence.txt"
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"

@@ -7,12 +7,9 @@
 #include "common/os_clock.h"
 #include "results/results_line.h"
 #include "windows/platform/utf16.h"
-#include "windows/platform/windows_locale_format.h"
 
 namespace battues {
 namespace {
-
-using win32::NamedLocaleFormat;
 
 struct LocaleCase {
     const wchar_t* locale;
@@ -35,33 +32,27 @@ class WindowsLocale : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(WindowsLocale, GivesItsSeparatorDateAndTimeAndTheExerciseLineFollowsThem) {
     const LocaleCase& expected = GetParam();
-    const NamedLocaleFormat locale(expected.locale);
+    const SystemLocaleFormat locale(win32::toUtf8(expected.locale));
     const LocalDateTime when{2024, 3, 5, 14, 7, 9, 512};
     EXPECT_EQ(locale.decimalSeparator(), expected.separator);
     EXPECT_EQ(locale.shortDate(when), expected.date);
     EXPECT_EQ(locale.longTime(when), expected.time);
 
-    ExerciseTotals totals;
-    totals.nbquestions = 11;
-    totals.nbjustes = 9;
-    totals.nbfausses = 3;
-    totals.nbabandons = 2;
-    totals.reflexion = 87;
-    totals.moyenne = 180.0 / 14.0;
-    EXPECT_EQ(exerciseLine(totals, when, locale), expected.line);
+    ResultsLineValues line;
+    line.when = when;
+    line.totals = {11, 9, 3, 2, 180.0 / 14.0};
+    line.averageSeconds = 87.0 / 11;
+    EXPECT_EQ(exerciseLine(line, locale), expected.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrenchAndEnglish, WindowsLocale, ::testing::ValuesIn(locale_cases));
 
 TEST(WindowsLocale, MidnightGivesTheDateAloneInEitherLocale) {
-    const LocalDateTime midnight{2024, 12, 31, 0, 0, 0, 0};
-    ExerciseTotals totals;
-    totals.nbquestions = 1;
-    totals.moyenne = no_grade_yet;
-    EXPECT_EQ(exerciseLine(totals, midnight, NamedLocaleFormat(L"fr-FR")).substr(0, 12),
-              "31/12/2024 R");
-    EXPECT_EQ(exerciseLine(totals, midnight, NamedLocaleFormat(L"en-US")).substr(0, 12),
-              "12/31/2024 R");
+    ResultsLineValues line;
+    line.when = {2024, 12, 31, 0, 0, 0, 0};
+    line.totals = {1, 0, 0, 0, no_grade_yet};
+    EXPECT_EQ(exerciseLine(line, SystemLocaleFormat("fr-FR")).substr(0, 12), "31/12/2024 R");
+    EXPECT_EQ(exerciseLine(line, SystemLocaleFormat("en-US")).substr(0, 12), "12/31/2024 R");
 }
 
 TEST(WindowsText, Utf8AndUtf16RoundTripAccentsAndCharactersBeyondTheFirstPlane) {

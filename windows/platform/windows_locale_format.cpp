@@ -1,6 +1,6 @@
 // The locale's formats from Windows' regional settings: the decimal separator, the short date
 // and the long time, exactly as the system formats them.
-#include "windows/platform/windows_locale_format.h"
+#include "common/locale_format.h"
 
 #include <windows.h>
 
@@ -28,7 +28,6 @@ SYSTEMTIME toSystemTime(const LocalDateTime& when) {
     return time;
 }
 
-// A null name is the user's own locale, with the changes made in the regional settings.
 std::string decimalSeparatorOf(const wchar_t* locale) {
     wchar_t separator[separator_capacity] = {};
     const int length = GetLocaleInfoEx(locale, LOCALE_SDECIMAL, separator, separator_capacity);
@@ -54,28 +53,27 @@ std::string longTimeOf(const wchar_t* locale, const LocalDateTime& when) {
     return win32::toUtf8(std::wstring_view(text, static_cast<std::size_t>(length - 1)));
 }
 
+// The locale's Windows name as UTF-16; a null name is the user's own locale, with the changes
+// made in the regional settings.
+class WindowsLocaleName {
+public:
+    explicit WindowsLocaleName(const std::string& utf8) : name_(win32::toUtf16(utf8)) {}
+    const wchar_t* get() const { return name_.empty() ? LOCALE_NAME_USER_DEFAULT : name_.c_str(); }
+
+private:
+    std::wstring name_;
+};
+
 }  // namespace
 
 std::string SystemLocaleFormat::decimalSeparator() const {
-    return decimalSeparatorOf(LOCALE_NAME_USER_DEFAULT);
+    return decimalSeparatorOf(WindowsLocaleName(name_).get());
 }
 std::string SystemLocaleFormat::shortDate(const LocalDateTime& when) const {
-    return shortDateOf(LOCALE_NAME_USER_DEFAULT, when);
+    return shortDateOf(WindowsLocaleName(name_).get(), when);
 }
 std::string SystemLocaleFormat::longTime(const LocalDateTime& when) const {
-    return longTimeOf(LOCALE_NAME_USER_DEFAULT, when);
+    return longTimeOf(WindowsLocaleName(name_).get(), when);
 }
-
-namespace win32 {
-
-std::string NamedLocaleFormat::decimalSeparator() const { return decimalSeparatorOf(name_.c_str()); }
-std::string NamedLocaleFormat::shortDate(const LocalDateTime& when) const {
-    return shortDateOf(name_.c_str(), when);
-}
-std::string NamedLocaleFormat::longTime(const LocalDateTime& when) const {
-    return longTimeOf(name_.c_str(), when);
-}
-
-}  // namespace win32
 
 }  // namespace battues
