@@ -7,9 +7,11 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "exercise/outcome_speech.h"
 #include "rhythm/metre_catalogue.h"
 #include "tests/windows/accessible_calls.h"
 #include "tests/windows/form_fixture.h"
@@ -114,6 +116,7 @@ TEST(FormAccessible, TheWindowListsItsButtonsBoardAndLabels) {
         {L"Note  :", ROLE_SYSTEM_STATICTEXT, true},
         {L"", ROLE_SYSTEM_STATICTEXT, true},
         {L"Reconnaissance auditive de battues", ROLE_SYSTEM_STATICTEXT, true},
+        {L"", ROLE_SYSTEM_ALERT, false},  // the outcomes, heard and never seen
     };
     ASSERT_EQ(count, static_cast<long>(std::size(children)));
     for (long id = 1; id <= count; ++id) {
@@ -195,16 +198,22 @@ struct EventLog {
         LONG child;
     };
     static inline std::vector<Event> events;
+    // Runs at each event, as a screen reader reads what it names.
+    static inline std::function<void(const Event&)> on_event;
     static void CALLBACK heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
                                DWORD, DWORD) {
         events.push_back({event, window, object, child});
+        if (on_event) on_event(events.back());
     }
     EventLog()
-        : hook(SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_NAMECHANGE, nullptr, &heard,
-                               GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT)) {
+        : hook(SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, &heard, GetCurrentProcessId(), 0,
+                               WINEVENT_OUTOFCONTEXT)) {
         events.clear();
     }
-    ~EventLog() { UnhookWinEvent(hook); }
+    ~EventLog() {
+        UnhookWinEvent(hook);
+        on_event = nullptr;
+    }
     std::vector<Event> of(DWORD kind) const {
         std::vector<Event> found;
         for (const Event& e : events)
@@ -253,6 +262,29 @@ TEST(FormAccessible, ACaptionChangeIsANameChangeOfItsLabel) {
     EXPECT_TRUE(questions);
     EXPECT_TRUE(answer);
     EXPECT_EQ(nameOf(windowObject(f.form.window()), 12), win32::toUtf16(f.record().reponse));
+}
+
+TEST(FormAccessible, EachOutcomeIsAnAlertThatNamesIt) {
+    FormFixture f;
+    f.nextQuestionIs(19);
+    const EventLog log;
+    const Accessible window = windowObject(f.form.window());
+    // What each alert names, read as a screen reader reads it when told.
+    std::vector<std::wstring> heard;
+    EventLog::on_event = [&](const EventLog::Event& e) {
+        if (e.event != EVENT_SYSTEM_ALERT) return;
+        EXPECT_EQ(e.window, f.form.window());
+        EXPECT_EQ(e.object, OBJID_CLIENT);
+        heard.push_back(nameOf(window, e.child));
+        EXPECT_EQ(roleOf(window, e.child), ROLE_SYSTEM_ALERT);
+    };
+    f.pressCellAt(f.clock.now() + 300, 7);            // wrong
+    f.clickAt(f.clock.now() + 900, *f.form.BitBtn3);  // given up, while "faux" still sounds
+    f.click(*f.form.BitBtn1);
+    win32::processPendingMessages();
+    EXPECT_EQ(heard, (std::vector<std::wstring>{win32::toUtf16(newQuestionSpeech(1)),
+                                                win32::toUtf16(wrongAnswerSpeech()),
+                                                win32::toUtf16(givenUpSpeech("6 temps 3+3", false))}));
 }
 
 TEST(FormAccessible, AnObjectHeldPastTheWindowSaysItIsGone) {

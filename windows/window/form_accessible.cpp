@@ -60,8 +60,15 @@ IAccessible* FormAccessible::childObject(long child) {
     return nullptr;
 }
 
+void FormAccessible::announce(std::wstring words) {
+    last_outcome_ = std::move(words);
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, form_->window(), OBJID_CLIENT, outcome_alert);
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, form_->window(), OBJID_CLIENT, outcome_alert);
+}
+
 std::wstring FormAccessible::name(long child) {
     if (child == CHILDID_SELF) return window_title;
+    if (child == outcome_alert) return last_outcome_;
     if (GlyphButton* button = buttonOf(*form_, child)) return button->words();
     if (child == board) return board_name;
     return labelOf(*form_, child)->caption();
@@ -71,6 +78,7 @@ long FormAccessible::role(long child) {
     if (child == CHILDID_SELF) return ROLE_SYSTEM_CLIENT;
     if (isButton(child)) return ROLE_SYSTEM_PUSHBUTTON;
     if (child == board) return ROLE_SYSTEM_GROUPING;
+    if (child == outcome_alert) return ROLE_SYSTEM_ALERT;
     return ROLE_SYSTEM_STATICTEXT;
 }
 
@@ -83,6 +91,8 @@ long FormAccessible::state(long child) {
     }
     if (GlyphButton* button = buttonOf(*form_, child)) return buttonState(*button);
     if (child == board) return IsWindowVisible(form_->Image1->window()) ? 0 : STATE_SYSTEM_INVISIBLE;
+    // Heard, never seen.
+    if (child == outcome_alert) return STATE_SYSTEM_READONLY | STATE_SYSTEM_INVISIBLE;
     const SurfaceLabel* label = labelOf(*form_, child);
     return STATE_SYSTEM_READONLY | (label->isVisible() ? 0 : STATE_SYSTEM_INVISIBLE);
 }
@@ -93,6 +103,8 @@ std::optional<RECT> FormAccessible::screenRect(long child) {
         GetClientRect(form_->window(), &area);
     } else if (GlyphButton* button = buttonOf(*form_, child)) {
         return buttonScreenRect(*button);
+    } else if (child == outcome_alert) {
+        return std::nullopt;
     } else if (child == board) {
         GetClientRect(form_->Image1->window(), &area);
         MapWindowPoints(form_->Image1->window(), HWND_DESKTOP, reinterpret_cast<POINT*>(&area), 2);

@@ -1,7 +1,8 @@
 #pragma once
 // The main window for screen readers: the window's title as its name; as its children the four
-// picture buttons and the board (objects of their own) and the scoreboard and title labels,
-// which are drawn on the window and have no window of their own.
+// picture buttons and the board (objects of their own), the scoreboard and title labels, which
+// are drawn on the window and have no window of their own, and an alert that tells each
+// outcome (a question asked, right, wrong, given up) as it comes.
 
 #include "windows/window/accessible_object.h"
 
@@ -30,8 +31,13 @@ public:
         grade_label,
         answer_label,
         title_label,
-        last_child = title_label,
+        outcome_alert,
+        last_child = outcome_alert,
     };
+
+    // Tells screen readers `words` (UTF-16) as an alert: what they speak at once, whatever has
+    // the focus. Nothing changes on screen.
+    void announce(std::wstring words);
 
 protected:
     ~FormAccessible() override;
@@ -50,6 +56,7 @@ protected:
 private:
     TForm1* form_;
     IAccessible* frame_ = nullptr;
+    std::wstring last_outcome_;
 };
 
 }  // namespace battues::win32

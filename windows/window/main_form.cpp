@@ -252,6 +252,7 @@ void TForm1::setHighlightWidth(int width) { Image1->setHighlightWidth(width); }
 PlaybackWatcher* TForm1::closedQuestionLights(std::int32_t battue) {
     return Image1->lights().forReplayOf(battue);
 }
+void TForm1::announce(const std::string& utf8) { accessible_->announce(toUtf16(utf8)); }
 int TForm1::boardLeft() const { return Image1->left(); }
 int TForm1::boardTop() const { return Image1->top(); }
 

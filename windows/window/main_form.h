@@ -72,6 +72,7 @@ public:
     void setHighlightHeight(int height) override;
     void setHighlightWidth(int width) override;
     PlaybackWatcher* closedQuestionLights(std::int32_t battue) override;
+    void announce(const std::string& utf8) override;
     int boardLeft() const override;
     int boardTop() const override;
     void processMessages() override;
