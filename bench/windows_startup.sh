@@ -2,8 +2,9 @@
 # The Windows program under Wine (Wine is not Windows: these figures say what Wine does, and
 # nothing about a real Windows machine): its sizes, then from exec to its first window shown and
 # to its main window shown, under Xvfb with a PulseAudio null sink and a session bus, as on a
-# desktop. It installs battues-setup.exe silently into a new private prefix first. The first
-# start also starts Wine's own server and services; the others find them running. Median of N.
+# desktop. It installs battues-setup.exe silently into a new private prefix first. Wine's own
+# server stays up through the runs, as a running Windows keeps its services; the first start
+# still starts those services, the others find them running. Median of the runs after the first.
 #   BATTUES_WINDOWS_BUILD_DIR=build-windows bash bench/windows_startup.sh [runs]
 set -uo pipefail
 : "${BATTUES_SOURCE_DIR:=$(cd "$(dirname "$0")/.." && pwd)}"
@@ -27,6 +28,7 @@ wine "$build/battues-setup.exe" /S || { echo "the installer failed" >&2; exit 1;
 echo "battues.exe as installed: $(size_of "$(unix_program_dir)/battues.exe") bytes"
 wineserver --kill
 wineserver --wait
+wineserver --persistent </dev/null >/dev/null 2>&1
 trap 'wineserver --kill 2>/dev/null; env_cleanup' EXIT
 
 median() { sort -n | sed -n "$((($1 + 1) / 2))p"; }
