@@ -13,10 +13,12 @@ installed=$(unix_program_dir)
 [[ ! -e $installed ]] || fail "already installed in $installed"
 
 wine "$BATTUES_BUILD_DIR/battues-setup.exe" /S || fail "the installer exited with $?"
-for file in battues.exe uninstall.exe Licence.txt; do
+for file in battues.exe battues-bilan.exe uninstall.exe Licence.txt; do
   [[ -f $installed/$file ]] || fail "no $file in $installed"
 done
-problem=$(imports_only_system_dlls "$installed/battues.exe") || fail "$problem"
+for program in battues.exe battues-bilan.exe; do
+  problem=$(imports_only_system_dlls "$installed/$program") || fail "$problem"
+done
 shortcut="$(unix_drive_c)/ProgramData/Microsoft/Windows/Start Menu/Programs/$WIN_TITLE.lnk"
 [[ -f $shortcut ]] || fail "no Start-menu entry"
 entry=$(wine reg query "$WIN_UNINSTALL_KEY" 2>/dev/null | tr -d '\r')
