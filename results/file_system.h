@@ -47,6 +47,14 @@ struct RegularFileContent {
     FileVersion version;  // of the file that was read
 };
 
+// The content of a read that failed.
+inline RegularFileContent failedRead(ReadError error, int system_error) {
+    RegularFileContent content;
+    content.error = error;
+    content.systemError = system_error;
+    return content;
+}
+
 // Reads `file` (a symbolic link is followed) when it is a regular file of at most `limit` bytes,
 // reading at most limit + 1 bytes to find out, so a file that grows while it is read, or holds
 // more than its size says, is still bounded. Never waits: a FIFO or a device is refused, and

@@ -47,13 +47,6 @@ FileVersion versionOf(const struct stat& info) {
     return version;
 }
 
-RegularFileContent failedRead(ReadError error, int system_error) {
-    RegularFileContent content;
-    content.error = error;
-    content.systemError = system_error;
-    return content;
-}
-
 ReadError readErrorOf(int error) {
     switch (error) {
     case ENOENT:

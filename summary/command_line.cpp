@@ -87,6 +87,24 @@ std::string problemText(const Problem& problem) {
     return printableText(text);
 }
 
+std::optional<ExitCode> runWithoutWindow(const CommandLine& line, std::ostream& out,
+                                         std::ostream& errors, const std::string& version) {
+    if (!line.error.empty()) {
+        errors << program_name << ": " << line.error << "\n" << usageText();
+        return ExitCode::usage;
+    }
+    if (line.help) {
+        out << usageText();
+        return ExitCode::success;
+    }
+    if (line.version) {
+        out << program_name << " " << version << "\n";
+        return ExitCode::success;
+    }
+    if (line.csvFile) return exportCsv(line, errors);
+    return std::nullopt;
+}
+
 ExitCode exportCsv(const CommandLine& line, std::ostream& errors) {
     ClassLoader loader;
     const LoadedClass loaded = loader.load(line.sources);

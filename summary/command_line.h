@@ -34,6 +34,12 @@ std::string usageText();
 // character made "?".
 std::string problemText(const Problem& problem);
 
+// What the program does with `line` that needs no window: a command line it does not understand
+// (the error and the usage on `errors`), the help, the version, or the CSV export. Its exit
+// code, or nothing when the window is to open.
+std::optional<ExitCode> runWithoutWindow(const CommandLine& line, std::ostream& out,
+                                         std::ostream& errors, const std::string& version);
+
 // The export without a window: loads the sources, writes the CSV, tells on `errors` every
 // problem met. Failure when a source is missing or the file cannot be written.
 ExitCode exportCsv(const CommandLine& line, std::ostream& errors);

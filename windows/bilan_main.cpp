@@ -17,22 +17,9 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(battues::win32::toUtf8(argv[i]));
     const CommandLine line = parseCommandLine(arguments);
-    if (!line.error.empty()) {
-        std::cerr << "battues-bilan: " << line.error << "\n" << usageText();
-        return static_cast<int>(ExitCode::usage);
-    }
-    if (line.help) {
-        std::cout << usageText();
-        return static_cast<int>(ExitCode::success);
-    }
-    if (line.version) {
-        std::cout << "battues-bilan " << BATTUES_VERSION << "\n";
-        return static_cast<int>(ExitCode::success);
-    }
-    if (!line.csvFile) {
-        std::cerr << "battues-bilan: sous Windows, le bilan s'exporte en CSV : donnez --csv FICHIER.csv\n"
-                  << usageText();
-        return static_cast<int>(ExitCode::usage);
-    }
-    return static_cast<int>(exportCsv(line, std::cerr));
+    if (const std::optional<ExitCode> done = runWithoutWindow(line, std::cout, std::cerr, BATTUES_VERSION))
+        return static_cast<int>(*done);
+    std::cerr << "battues-bilan: sous Windows, le bilan s'exporte en CSV : donnez --csv FICHIER.csv\n"
+              << usageText();
+    return static_cast<int>(ExitCode::usage);
 }

@@ -57,13 +57,6 @@ FileVersion versionOf(const BY_HANDLE_FILE_INFORMATION& info) {
     return version;
 }
 
-RegularFileContent failedRead(ReadError error, int system_error) {
-    RegularFileContent content;
-    content.error = error;
-    content.systemError = system_error;
-    return content;
-}
-
 ReadError readErrorOf(int error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
