@@ -15,6 +15,7 @@
 #include "windows/sound_port.h"
 #include "windows/window/main_form.h"
 #include "windows/window/message_pump.h"
+#include "windows/window/screen_reader_queries.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ private:
 int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     const DesktopServices services;
     battues::SystemClock clock;
+    // Often enough that a screen reader, which asks a dozen questions for one focus move,
+    // keeps up with the keys while a metre plays.
+    constexpr std::chrono::milliseconds screen_reader_answer_period{1};
+    clock.runWhileWaiting(battues::win32::answerScreenReaderQueries, screen_reader_answer_period);
     const std::unique_ptr<battues::MidiPort> port = battues::win32::makeProgramPort(std::cerr);
     battues::TMidi midi(*port, clock, showNoDeviceBox);
     const battues::SystemLocaleFormat locale;

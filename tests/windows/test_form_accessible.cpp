@@ -7,7 +7,9 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "rhythm/metre_catalogue.h"
 #include "tests/windows/accessible_calls.h"
 #include "tests/windows/form_fixture.h"
+#include "windows/window/screen_reader_queries.h"
 #include "windows/platform/utf16.h"
 
 namespace battues {
@@ -285,6 +288,51 @@ TEST(FormAccessible, EachOutcomeIsAnAlertThatNamesIt) {
     EXPECT_EQ(heard, (std::vector<std::wstring>{win32::toUtf16(newQuestionSpeech(1)),
                                                 win32::toUtf16(wrongAnswerSpeech()),
                                                 win32::toUtf16(givenUpSpeech("6 temps 3+3", false))}));
+}
+
+// Windows' flag that a screen reader runs, set for one test.
+class ScreenReaderRunning {
+public:
+    ScreenReaderRunning() {
+        SystemParametersInfoW(SPI_GETSCREENREADER, 0, &before_, 0);
+        SystemParametersInfoW(SPI_SETSCREENREADER, TRUE, nullptr, 0);
+    }
+    ~ScreenReaderRunning() { SystemParametersInfoW(SPI_SETSCREENREADER, before_, nullptr, 0); }
+
+private:
+    BOOL before_ = FALSE;
+};
+
+TEST(FormAccessible, WhileANoteHoldsTheThreadAScreenReaderIsAnsweredAndNothingElseRuns) {
+    FormFixture f;
+    EXPECT_FALSE(win32::answerScreenReaderQueries());  // none runs: nothing done
+    const ScreenReaderRunning reader;
+    // A key the pupil pressed meanwhile, which must wait for the next message handling.
+    PostMessageW(f.form.window(), WM_KEYDOWN, VK_SPACE, 1);
+    // Another thread asks, as a screen reader's process does: the window's object, then its name.
+    std::wstring name;
+    std::atomic<bool> answered{false};
+    std::thread asking([&] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        {
+            const Accessible window = windowObject(f.form.window());
+            if (window) name = nameOf(window, 6);
+        }
+        CoUninitialize();
+        answered = true;
+    });
+    // The thread "waits for a note", answering as the clock's waiting task does.
+    for (int tries = 0; tries < 5000 && !answered; ++tries) {
+        EXPECT_TRUE(win32::answerScreenReaderQueries());
+        Sleep(1);
+    }
+    asking.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(name, L"Questions: 0");
+    EXPECT_EQ(f.record().nbquestions, 0);  // the key has not been handled, nor lost:
+    f.clickAt(f.clock.now() + 10, *f.form.BitBtn3);
+    win32::processPendingMessages();
+    EXPECT_EQ(f.record().nbquestions, 1);
 }
 
 TEST(FormAccessible, AnObjectHeldPastTheWindowSaysItIsGone) {
