@@ -1,12 +1,11 @@
 #include "summary/pupil_identity.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <system_error>
 #include <vector>
+
+#include "results/path_text.h"
+#include "results/utf8_text.h"
 
 namespace battues::summary {
 
@@ -14,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t fallback_user_buffer = 16384;
 constexpr std::string_view results_folder_name = "solfanterra";
 constexpr std::string_view results_file_stem = "résultats";
 
@@ -49,15 +47,10 @@ std::string foldedName(std::string_view name) {
     return out;
 }
 
-std::string utf8Name(const fs::path& path) {
-    const std::u8string text = path.filename().u8string();
-    return std::string(text.begin(), text.end());
-}
+// Names are shown and exported as UTF-8, whatever bytes the folder was named with.
+std::string utf8Name(const fs::path& path) { return utf8PathText(path.filename()); }
 
-std::string stemOf(const fs::path& file) {
-    const std::u8string text = file.stem().u8string();
-    return std::string(text.begin(), text.end());
-}
+std::string stemOf(const fs::path& file) { return utf8PathText(file.stem()); }
 
 bool sameFolder(const fs::path& a, const fs::path& b) {
     std::error_code error;
@@ -65,23 +58,6 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
 }
 
 }  // namespace
-
-std::optional<UserEntry> systemUser(uid_t uid) {
-    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested)
-                                           : fallback_user_buffer);
-    passwd entry {};
-    passwd* found = nullptr;
-    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE)
-        buffer.resize(buffer.size() * 2);
-    if (found == nullptr) return std::nullopt;
-    UserEntry user;
-    user.account = entry.pw_name ? entry.pw_name : "";
-    const std::string gecos = entry.pw_gecos ? entry.pw_gecos : "";
-    user.fullName = gecos.substr(0, gecos.find(','));
-    user.home = entry.pw_dir ? entry.pw_dir : "";
-    return user;
-}
 
 bool isResultsFileName(std::string_view name) {
     const std::string folded = foldedName(name);
@@ -97,9 +73,8 @@ Pupil pupilOfFile(const fs::path& file, const UserLookup& users) {
         const fs::path home = folder.parent_path();
         const std::string home_name = utf8Name(home);
         pupil.account = home_name;
-        struct stat info {};
-        if (::stat(home.c_str(), &info) == 0) {
-            if (const std::optional<UserEntry> owner = users(info.st_uid);
+        if (const std::optional<UserId> owner_id = folderOwner(home)) {
+            if (const std::optional<UserEntry> owner = users(*owner_id);
                 owner && (owner->account == home_name || sameFolder(owner->home, home))) {
                 pupil.account = owner->account;
                 pupil.fullName = owner->fullName;
@@ -108,8 +83,10 @@ Pupil pupilOfFile(const fs::path& file, const UserLookup& users) {
         if (!pupil.account.empty()) return pupil;
     }
     const std::string stem = stemOf(file);
-    const bool still_named_results = foldedName(stem) == results_file_stem ||
-                                     foldedName(stem) == "resultats";
+    // The name's own bytes, where a Latin-1 é still reads as one.
+    const std::string folded_stem = foldedName(nativeBytes(file.stem()));
+    const bool still_named_results =
+        folded_stem == results_file_stem || folded_stem == "resultats";
     pupil.account = still_named_results && !utf8Name(folder).empty() ? utf8Name(folder) : stem;
     return pupil;
 }

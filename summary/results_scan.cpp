@@ -1,14 +1,14 @@
 #include "summary/results_scan.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 #include <utility>
 
+#include "results/file_system.h"
+#include "results/path_text.h"
 #include "summary/pupil_identity.h"
 
 namespace battues::summary {
@@ -17,19 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DirectoryHandle {
-public:
-    explicit DirectoryHandle(DIR* dir) : dir_(dir) {}
-    ~DirectoryHandle() {
-        if (dir_ != nullptr) ::closedir(dir_);
-    }
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
 
 constexpr const char* results_folder_name = "Solfanterra";
 
@@ -59,15 +46,30 @@ public:
     ScanResult take() { return std::move(result_); }
 
 private:
-    void addFile(const fs::path& file) {
-        if (seen_files_.insert(file.string()).second) result_.files.push_back(file);
+    // Files are told apart by device and inode, so that a link to a file, or to a folder
+    // already searched, does not count it twice; one that cannot be seen, by its path.
+    void addFile(const fs::path& found) {
+        std::error_code error;
+        fs::path real = fs::canonical(found, error);
+        if (error) real = found;
+        const FileVersion version = fileVersion(real);
+        std::size_t& index = version.size >= 0
+                                 ? files_by_identity_[{version.device, version.inode}]
+                                 : files_by_path_[real.native()];
+        if (index == 0) {
+            result_.files.push_back({real, {found}});
+            index = result_.files.size();
+            return;
+        }
+        std::vector<fs::path>& paths = result_.files[index - 1].foundAt;
+        if (std::find(paths.begin(), paths.end(), found) == paths.end()) paths.push_back(found);
     }
 
     // Whether the folder was already searched (reached again through a link).
     bool alreadySearched(const fs::path& folder) {
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0) return false;
-        return !seen_folders_.insert({info.st_dev, info.st_ino}).second;
+        const FileVersion version = fileVersion(folder);
+        if (version.size < 0) return false;
+        return !seen_folders_.insert({version.device, version.inode}).second;
     }
 
     void searchFolder(const fs::path& folder, int depth) {
@@ -93,7 +95,7 @@ private:
         for (const DirectoryEntry& entry : listing.entries) {
             if (!entry.isDirectory) continue;
             if (isResultsFolderName(entry.name)) {
-                const fs::path results_folder = folder / entry.name;
+                const fs::path results_folder = folder / pathFromUtf8(entry.name);
                 const DirectoryListing inside = lister_(results_folder);
                 if (inside.error != 0) {
                     result_.problems.push_back(
@@ -104,7 +106,7 @@ private:
                 // A home: its other folders are the pupil's own business.
                 if (takeResultsFiles(results_folder, inside)) return;
             }
-            if (!entry.name.empty() && entry.name[0] != '.') subfolders.push_back(folder / entry.name);
+            if (!entry.name.empty() && entry.name[0] != '.') subfolders.push_back(folder / pathFromUtf8(entry.name));
         }
         if (depth >= depth_) return;
         std::sort(subfolders.begin(), subfolders.end());
@@ -115,7 +117,7 @@ private:
         bool found = false;
         for (const DirectoryEntry& entry : listing.entries) {
             if (entry.isDirectory || !isResultsFileName(entry.name)) continue;
-            addFile(folder / entry.name);
+            addFile(folder / pathFromUtf8(entry.name));
             found = true;
         }
         return found;
@@ -124,31 +126,13 @@ private:
     const DirectoryLister& lister_;
     const int depth_;
     ScanResult result_;
-    std::set<std::string> seen_files_;
-    std::set<std::pair<dev_t, ino_t>> seen_folders_;
+    // Index + 1 of each file in result_.files.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> files_by_identity_;
+    std::map<fs::path::string_type, std::size_t> files_by_path_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_folders_;
 };
 
 }  // namespace
-
-DirectoryListing listDirectory(const fs::path& folder) {
-    DirectoryListing listing;
-    const DirectoryHandle dir(::opendir(folder.c_str()));
-    if (dir.get() == nullptr) {
-        listing.error = errno;
-        return listing;
-    }
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        bool is_directory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat info {};
-            is_directory = ::stat((folder / name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        }
-        listing.entries.push_back({name, is_directory});
-    }
-    return listing;
-}
 
 ScanResult findResultsFiles(const std::vector<fs::path>& sources, const DirectoryLister& lister,
                             int depth) {
