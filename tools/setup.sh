@@ -32,7 +32,7 @@ test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                dbus dbus-x11 file dpkg-dev lintian
                desktop-file-utils appstream python3
                libreoffice-calc-nogui libx11-dev libxtst-dev locales
-               orca at-spi2-core python3-pyatspi procps)
+               orca at-spi2-core python3-pyatspi procps clang)
 # The Windows program: the cross compiler and the installer maker, and Qt for the Linux tool
 # that makes its pictures and its table of the board's ticks.
 windows_packages=(cmake g++ make pkg-config qt6-base-dev g++-mingw-w64-x86-64-posix nsis)
