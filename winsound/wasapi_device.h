@@ -1,0 +1,36 @@
+#pragma once
+// The Windows audio output: the default render endpoint in WASAPI's shared mode, each stream
+// on a thread of its own (COM's multithreaded apartment, so that the caller's thread keeps
+// whatever apartment its window needs). The stream is event driven; it keeps only a little
+// audio queued ahead of what is heard, and reads the endpoint's clock (IAudioClock, what is
+// heard now) every time it is woken.
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "winsound/audio_stream.h"
+
+namespace battues {
+
+class WasapiDevice final : public AudioDevice {
+public:
+    std::string name() const override { return "wasapi"; }
+    // A default render endpoint exists and tells its mix format.
+    bool available() override;
+    std::unique_ptr<AudioStream> open(int rate, Render render, Notice notice) override;
+    std::string lastProblem() const override;
+
+    // What the stream asks the endpoint to buffer.
+    static constexpr int buffer_ms = 20;
+    // How much audio the stream keeps queued ahead of the endpoint, at most.
+    static constexpr int queued_ms = 10;
+
+private:
+    void setProblem(std::string problem);
+
+    mutable std::mutex mutex_;
+    std::string problem_;
+};
+
+}  // namespace battues
