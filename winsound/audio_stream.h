@@ -22,8 +22,6 @@ public:
     virtual std::optional<double> heardMs() const = 0;
     // Whether the stream has failed (its device went away). Any thread.
     virtual bool failed() const = 0;
-    // How many times the stream was found empty when it had to play (a gap heard). Any thread.
-    virtual unsigned underflows() const = 0;
     // Plays or pauses the stream (it opens paused). A paused stream renders nothing, and what
     // it had heard stays counted. Any thread but the stream's own.
     virtual void setPlaying(bool playing) = 0;

@@ -34,7 +34,6 @@ public:
     std::unique_ptr<DetachedOutput> idleOutput() override;
     std::unique_ptr<DetachedOutput> detachOutput() override;
     std::optional<double> heardTick() const override;
-    unsigned underflows() const override { return stream_ ? stream_->underflows() : 0; }
     void setWakeUp(std::function<void()> wake) override { wake_ = std::move(wake); }
     Tick tick() const override { return sequencer_ ? sequencer_->tick() : 0; }
     void schedule(const ShortMessage& message, Tick at) override;

@@ -122,7 +122,6 @@ public:
                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - reported_at_).count();
     }
     bool failed() const override { return failed_.load(); }
-    unsigned underflows() const override { return underflows_.load(); }
 
     void setPlaying(bool playing) override {
         {
@@ -235,7 +234,6 @@ private:
         UINT32 padding = 0;
         HRESULT result = client_->GetCurrentPadding(&padding);
         if (FAILED(result)) return result;
-        if (started_ && padding == 0) ++underflows_;  // the endpoint found nothing left to play
         if (padding >= queued_frames_) return S_OK;
         const UINT32 frames = queued_frames_ - padding;
         BYTE* data = nullptr;
@@ -304,7 +302,6 @@ private:
     bool rendering_ = true;    // under render_mutex_
 
     std::atomic<bool> failed_{false};
-    std::atomic<unsigned> underflows_{0};
 };
 
 }  // namespace

@@ -1,9 +1,13 @@
 #pragma once
 // The Windows audio output: the default render endpoint in WASAPI's shared mode, each stream
 // on a thread of its own (COM's multithreaded apartment, so that the caller's thread keeps
-// whatever apartment its window needs). The stream is event driven; it keeps only a little
-// audio queued ahead of what is heard, and reads the endpoint's clock (IAudioClock, what is
-// heard now) every time it is woken.
+// whatever apartment its window needs). The stream is event driven; it keeps two of the
+// endpoint's periods queued (the endpoint takes a period at a time, so one alone would leave
+// nothing for a wake-up a little late), and reads the endpoint's clock (IAudioClock: the
+// position of what is heard now) every time it is woken.
+//
+// Under Wine that position is what Wine has handed to PulseAudio, not what the sink plays:
+// everything is heard a constant time later than the stream says, the server's own buffering.
 
 #include <memory>
 #include <mutex>
@@ -22,9 +26,10 @@ public:
     std::string lastProblem() const override;
 
     // What the stream asks the endpoint to buffer.
-    static constexpr int buffer_ms = 20;
-    // How much audio the stream keeps queued ahead of the endpoint, at most.
-    static constexpr int queued_ms = 10;
+    static constexpr int buffer_ms = 30;
+    // How much audio the stream keeps queued ahead of the endpoint, at most: two periods of
+    // 10 ms, the shared mode's own.
+    static constexpr int queued_ms = 20;
 
 private:
     void setProblem(std::string problem);

@@ -61,7 +61,6 @@ public:
         return static_cast<double>(heard_frames_) / endpoint_.frames_per_ms;
     }
     bool failed() const override { return failed_; }
-    unsigned underflows() const override { return underflows_; }
     void setPlaying(bool playing) override {
         playing_ = playing;
         known_ = false;
@@ -75,7 +74,6 @@ public:
         if (!playing_ || endpoint_.stalled) return;
         const double start_ms = endpoint_.clock.nowMs();
         for (int i = 0; i < endpoint_.frames_per_ms; ++i) {
-            if (queue_.empty()) ++underflows_;
             in_device_.push_back(queue_.empty() ? 0.0f : queue_.front());
             if (!queue_.empty()) queue_.pop_front();
         }
@@ -107,7 +105,6 @@ private:
     bool playing_ = false;
     bool known_ = false;
     bool rendering_ = true;
-    unsigned underflows_ = 0;
     std::size_t heard_frames_ = 0;
     std::size_t heard_at_start_ = 0;
     std::deque<float> queue_;      // rendered, not yet taken by the endpoint
