@@ -7,7 +7,8 @@
 //
 // --soundfonts replaces the SoundFont search list ("" searches nowhere; Linux only); --linger
 // keeps the program alive and silent S seconds after playing (to measure what silence costs);
-// --wait-go plays once a line has come on the standard input (the benchmark's press). NOTEs are
+// --wait-go plays once for every line that comes on the standard input, until it closes (the
+// benchmark's presses, a test's playbacks after silence). NOTEs are
 // MIDI note numbers, each played for note_ms through joue(); a metre of the catalogue (1 to 30)
 // is played by the rhythm player at UNITE ms. Exit status: 0 when played, 3 when the port found
 // no output device (its explanation is on stderr), 2 for bad arguments.
@@ -105,27 +106,27 @@ int main(int argc, char** argv) {
     }
     const auto* sequenced = dynamic_cast<const battues::SequencedPort*>(port.get());
     std::cout << "devices 1 driver " << (sequenced ? sequenced->driverName() : std::string()) << std::endl;
-    if (wait_go) {
-        std::string go;
-        std::getline(std::cin, go);
-    }
-
-    if (playing_metre) {
-        bool arret = false;
-        const std::int32_t question = 1;
-        battues::RhythmPlayer player(midi, clock, [](const std::string&) {}, [] {});
-        player.Audition(metre, arret, question);
-    } else if (!signal) {
-        for (int note : notes) {
-            midi.joue(note, note_ms);
-            clock.sleep(gap_ms);
+    // Once, or once for every line on the standard input until it closes.
+    std::string go;
+    while (!wait_go || std::getline(std::cin, go)) {
+        if (playing_metre) {
+            bool arret = false;
+            const std::int32_t question = 1;
+            battues::RhythmPlayer player(midi, clock, [](const std::string&) {}, [] {});
+            player.Audition(metre, arret, question);
+        } else if (!signal) {
+            for (int note : notes) {
+                midi.joue(note, note_ms);
+                clock.sleep(gap_ms);
+            }
+        } else if (args[0] == "bravo") {
+            midi.bravo();
+        } else if (args[0] == "erreur") {
+            midi.erreur();
+        } else {
+            midi.hasard();
         }
-    } else if (args[0] == "bravo") {
-        midi.bravo();
-    } else if (args[0] == "erreur") {
-        midi.erreur();
-    } else {
-        midi.hasard();
+        if (!wait_go) break;
     }
     midi.ferme();
     // Let the scheduled notes and their release sound before the synth goes away.
