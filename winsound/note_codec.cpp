@@ -1,6 +1,7 @@
 #include "winsound/note_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace battues {
@@ -45,23 +46,50 @@ private:
     unsigned used_ = 0;
 };
 
+// Reads bits first to last, most significant first, through a 64-bit cache.
 class BitReader {
 public:
     explicit BitReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    // False once the bytes are used up.
+    // False once the bytes are used up. `bits` at most 32.
     bool get(unsigned bits, std::uint32_t& value) {
-        value = 0;
-        for (unsigned i = 0; i < bits; ++i) {
-            if (next_ >= bytes_.size() * 8) return false;
-            value = (value << 1) | ((bytes_[next_ / 8] >> (7 - next_ % 8)) & 1u);
-            ++next_;
+        refill();
+        if (count_ < bits) return false;
+        count_ -= bits;
+        value = bits == 0 ? 0 : static_cast<std::uint32_t>((cache_ >> count_) & ((std::uint64_t{1} << bits) - 1));
+        return true;
+    }
+    // The ones before the next zero, that zero taken too; at most `most` ones, and then no zero
+    // is taken. False once the bytes are used up.
+    bool ones(unsigned most, std::uint32_t& count) {
+        count = 0;
+        while (count < most) {
+            refill();
+            if (count_ == 0) return false;
+            const std::uint64_t aligned = cache_ << (64 - count_);
+            const auto run = std::min<unsigned>(static_cast<unsigned>(std::countl_one(aligned)), count_);
+            const unsigned taken = std::min(run, most - count);
+            count += taken;
+            count_ -= taken;
+            if (taken < run || count == most) return true;
+            if (run < count_) {
+                --count_;  // the zero
+                return true;
+            }
         }
         return true;
     }
 
 private:
+    void refill() {
+        while (count_ <= 56 && next_ < bytes_.size()) {
+            cache_ = (cache_ << 8) | bytes_[next_++];
+            count_ += 8;
+        }
+    }
     std::span<const std::uint8_t> bytes_;
     std::size_t next_ = 0;
+    std::uint64_t cache_ = 0;
+    unsigned count_ = 0;  // bits of cache_ not yet read: its lowest count_
 };
 
 }  // namespace
@@ -110,12 +138,8 @@ std::optional<std::vector<std::int16_t>> decodeSamples(std::span<const std::uint
     std::uint32_t parameter = 0;
     while (samples.size() < count) {
         if (samples.size() % block_samples == 0 && !in.get(parameter_bits, parameter)) return std::nullopt;
-        std::uint32_t quotient = 0, bit = 1, residual = 0;
-        while (quotient < escape_quotient) {
-            if (!in.get(1, bit)) return std::nullopt;
-            if (bit == 0) break;
-            ++quotient;
-        }
+        std::uint32_t quotient = 0, residual = 0;
+        if (!in.ones(escape_quotient, quotient)) return std::nullopt;
         if (quotient >= escape_quotient) {
             if (!in.get(escape_bits, residual)) return std::nullopt;
         } else {
