@@ -194,7 +194,8 @@ private:
     HRESULT serve() {
         const HANDLE events[] = {command_event_, buffer_event_};
         for (;;) {
-            WaitForMultipleObjects(static_cast<DWORD>(std::size(events)), events, FALSE, wake_interval_ms);
+            // Paused, the thread sleeps until told otherwise: a silent program costs nothing.
+            WaitForMultipleObjects(static_cast<DWORD>(std::size(events)), events, FALSE, started_ ? wake_interval_ms : INFINITE);
             bool playing = false;
             {
                 std::lock_guard lock(state_mutex_);
