@@ -15,7 +15,7 @@ namespace battues {
 namespace {
 
 // One cell of the board: a button named after its metre, lying over the cell's press area.
-class BoardCellAccessible final : public QAccessibleInterface {
+class BoardCellAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     BoardCellAccessible(BoardPicture* board, int metre)
         : board_(board), metre_(metre), name_(QString::fromStdString(nombattue(metre))) {}
@@ -44,9 +44,25 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state;
         state.invisible = !board_->isVisible();
+        state.focusable = true;
         state.focused = board_->focusCell() == metre_;
         return state;
     }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    // The press: a click in the middle of the cell, handled at the next message processing as
+    // a click made now would be (the caller, often another process, is not kept waiting).
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != pressAction()) return;
+        const int metre = metre_;
+        BoardPicture* board = board_;
+        QMetaObject::invokeMethod(board, [board, metre] { board->pressCell(metre); }, Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     BoardPicture* board_;
@@ -66,13 +82,7 @@ public:
     }
 
     int childCount() const override { return metre_count; }
-    QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= metre_count) return nullptr;
-        auto& id = cell_ids_[static_cast<std::size_t>(index)];
-        if (id == 0)
-            id = QAccessible::registerAccessibleInterface(new BoardCellAccessible(board_, index + 1));
-        return QAccessible::accessibleInterface(id);
-    }
+    QAccessibleInterface* child(int index) const override { return cell(index); }
     int indexOfChild(const QAccessibleInterface* cell) const override {
         for (int index = 0; index < metre_count; ++index)
             if (child(index) == cell) return index;
@@ -82,6 +92,18 @@ public:
         const QPoint at = board_->mapFromGlobal(QPoint(x, y));
         if (!board_->rect().contains(at)) return nullptr;
         return child(boardCellAt(at.x(), at.y()) - 1);
+    }
+    QAccessibleInterface* focusChild() const override {
+        const int focused = board_->focusCell();
+        return focused == no_focus_cell ? nullptr : child(focused - 1);
+    }
+
+    BoardCellAccessible* cell(int index) const {
+        if (index < 0 || index >= metre_count) return nullptr;
+        auto& id = cell_ids_[static_cast<std::size_t>(index)];
+        if (id == 0)
+            id = QAccessible::registerAccessibleInterface(new BoardCellAccessible(board_, index + 1));
+        return static_cast<BoardCellAccessible*>(QAccessible::accessibleInterface(id));
     }
 
 private:
@@ -102,6 +124,11 @@ void installBoardAccessibility() {
         return true;
     }();
     (void)installed;
+}
+
+QAccessibleInterface* boardCell(BoardPicture& board, int cell) {
+    auto* accessible = dynamic_cast<BoardAccessible*>(QAccessible::queryAccessibleInterface(&board));
+    return accessible == nullptr ? nullptr : accessible->cell(cell - 1);
 }
 
 }  // namespace battues

@@ -5,7 +5,9 @@
 #include <QMessageBox>
 
 #include "app/main_window.h"
+#include "app/screen_reader_queries.h"
 #include "common/locale_format.h"
+#include "common/qt_french_texts.h"
 #include "common/system_clock.h"
 #include "sound/fluidsynth_port.h"
 #include "midi/tmidi.h"
@@ -29,8 +31,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString::fromUtf8(battues::window_title));
     QGuiApplication::setDesktopFileName("io.github.battues.battues");
     QApplication::setWindowIcon(QIcon(":/icon.png"));
+    battues::loadQtFrenchTexts(application);
 
     battues::SystemClock clock;
+    // Often enough that a screen reader, which asks a dozen questions for one focus move,
+    // keeps up with the keys while a metre plays.
+    constexpr std::chrono::milliseconds screen_reader_answer_period{1};
+    clock.runWhileWaiting(battues::answerScreenReaderQueries, screen_reader_answer_period);
     battues::FluidSynthPort port;
     battues::TMidi midi(port, clock, showNoDeviceBox);
     const battues::SystemLocaleFormat locale;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/board_accessible.h"
 #include "app/board_navigation.h"
@@ -45,10 +46,11 @@ QFont windowFont() {
     return font;
 }
 
-// A picture button's words for the pupil who hovers it and for screen readers.
-void describe(QWidget* button, const char* utf8) {
-    const QString words = QString::fromUtf8(utf8);
-    button->setToolTip(words);
+// A picture button's name for screen readers, and its tooltip: the name and the key that
+// does the same.
+void describe(QWidget* button, const char* name, const char* key) {
+    const QString words = QString::fromUtf8(name);
+    button->setToolTip(QString::fromUtf8("%1 (%2)").arg(words, QString::fromUtf8(key)));
     button->setAccessibleName(words);
 }
 
@@ -78,7 +80,10 @@ TForm1::TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
     // The window itself takes every key; its buttons never take the focus.
     setFocusPolicy(Qt::StrongFocus);
     installBoardAccessibility();
+    installWindowAccessibility();
+    QAccessible::installActivationObserver(this);
 
+    spoken_outcome_ = std::make_unique<SpokenOutcome>(*this, tell_assistive_);
     exercise_ = std::make_unique<Exercise>(*this, midi, clock, locale, std::move(results_file));
     presentError_ = [this](const QString& text) {
         QMessageBox box(QMessageBox::Critical, QString::fromUtf8(window_title), text,
@@ -90,7 +95,7 @@ TForm1::TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { QAccessible::removeActivationObserver(this); }
 
 void TForm1::createControls() {
     const QFont font = labelFont();
@@ -119,10 +124,10 @@ void TForm1::createControls() {
         l->setCaption(l == Label1 ? "Label1" : l == Label2 ? "Label2" : "");
     Label9->setCaption("Label9");
     Label11->setCaption(QString::fromUtf8(window_title));
-    describe(BitBtn1, "Nouvelle question");
-    describe(BitBtn3, "Abandonner");
-    describe(BitBtn4, "Réécouter");
-    describe(BitBtn5, "Quitter");
+    describe(BitBtn1, "Nouvelle question", "Espace");
+    describe(BitBtn3, "Abandonner", "Échap");
+    describe(BitBtn4, "Réécouter", "R");
+    describe(BitBtn5, "Quitter", "Ctrl+Q");
     Image1->setAccessibleName(QString::fromUtf8("Tableau des battues"));
     Label1->hide();
     Label2->hide();
@@ -216,6 +221,15 @@ void TForm1::showError(const std::string& utf8) {
 
 void TForm1::closeWindow() { close(); }
 
+void TForm1::announce(const std::string& utf8) { spoken_outcome_->tell(QString::fromStdString(utf8)); }
+
+QAccessibleInterface* TForm1::spokenOnly() const { return spoken_outcome_->statusBar(); }
+
+QList<QWidget*> TForm1::readingOrder() const {
+    return {Label11, Image1, Label9, BitBtn1, BitBtn3, BitBtn4,
+            Label3,  Label4, Label5, Label6,  Label7,  Label8, BitBtn5};
+}
+
 void TForm1::mousePressEvent(QMouseEvent* event) {
     // Reached only where no control lies: the margin outside the frame, less the title strip.
     event->accept();
@@ -227,7 +241,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     event->accept();
     if (isArrowKey(key)) {
-        Image1->setFocusCell(cellAfterArrow(Image1->focusCell(), static_cast<Qt::Key>(key)));
+        moveFocusFrame(cellAfterArrow(Image1->focusCell(), static_cast<Qt::Key>(key)));
         return;
     }
     // A held key repeats: it must not ask question after question.
@@ -245,6 +259,9 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
             else if (BitBtn4->isVisible())
                 BitBtn4->click();
             break;
+        case Qt::Key_R:
+            if (BitBtn4->isVisible()) BitBtn4->click();
+            break;
         case Qt::Key_Escape:
             if (BitBtn3->isVisible()) BitBtn3->click();
             break;
@@ -256,10 +273,42 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 
 void TForm1::answerWithFocusCell() {
     const int cell = Image1->focusCell();
-    if (cell == no_focus_cell) return;
-    const QPoint at = cellPressPoint(cell);
-    if (childAt(Image1->mapTo(this, at)) != Image1) return;
-    exercise_->FormMouseDown(at.x(), at.y());
+    if (cell != no_focus_cell) Image1->pressCell(cell);
+}
+
+void TForm1::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) tellCellFocused();
+    });
+}
+
+void TForm1::accessibilityActiveChanged(bool active) {
+    if (!active) return;
+    // Once the bridge that called this has connected (it does so right after).
+    QTimer::singleShot(0, this, [this] {
+        if (!isActiveWindow()) return;
+        QAccessible::State activated;
+        activated.active = true;
+        QAccessibleStateChangeEvent window_active(this, activated);
+        tell_assistive_(window_active);
+        QAccessibleEvent window_focused(this, QAccessible::Focus);
+        tell_assistive_(window_focused);
+        tellCellFocused();
+    });
+}
+
+void TForm1::moveFocusFrame(int cell) {
+    if (cell == Image1->focusCell()) return;
+    Image1->setFocusCell(cell);
+    tellCellFocused();
+}
+
+void TForm1::tellCellFocused() {
+    if (QAccessibleInterface* cell = boardCell(*Image1, Image1->focusCell())) {
+        QAccessibleEvent focused(cell, QAccessible::Focus);
+        tell_assistive_(focused);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

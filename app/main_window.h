@@ -8,7 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/accessible_events.h"
 #include "app/beat_lights.h"
+#include "app/spoken_outcome.h"
+#include "app/window_accessible.h"
 #include "app/window_controls.h"
 #include "exercise/exercise.h"
 #include "exercise/exercise_view.h"
@@ -17,7 +20,10 @@ namespace battues {
 
 inline constexpr const char* window_title = "Reconnaissance auditive de battues";
 
-class TForm1 final : public QWidget, public ExerciseView {
+class TForm1 final : public QWidget,
+                     public ExerciseView,
+                     public ReadableWindow,
+                     public QAccessible::ActivationObserver {
 public:
     // Builds the controls, then runs FormCreate (size, then the exercise start).
     TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
@@ -31,6 +37,8 @@ public:
     BeatLights& beatLights() { return *beat_lights_; }
     // Replaces the error box (tests record the text instead of showing a modal box).
     void setErrorPresenter(std::function<void(const QString&)> present);
+    // Replaces where the window's own accessibility events go (tests record them).
+    void setAccessibleEventSink(AccessibleEventSink sink) { tell_assistive_ = std::move(sink); }
 
     // The controls under their layout names, for the window tests.
     GlyphButton* BitBtn1;   // question button: ask a new question
@@ -66,13 +74,28 @@ public:
     void processMessages() override;
     void showError(const std::string& utf8) override;
     void closeWindow() override;
+    void announce(const std::string& utf8) override;
+    // The last outcome told to screen readers, empty before the first.
+    const QString& lastSpokenOutcome() const { return spoken_outcome_->text(); }
+
+    // ReadableWindow
+    QList<QWidget*> readingOrder() const override;
+    QAccessibleInterface* spokenOnly() const override;
+
+    // QAccessible::ActivationObserver: a screen reader that comes after the window was shown
+    // and took the focus (at start, on a loaded machine, the bridge to it may connect late)
+    // is told of the active window and its focus then, as it would have been.
+    void accessibilityActiveChanged(bool active) override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    // Space asks (or replays), Escape gives up, the arrows move the board's focus frame and
-    // Return answers with its cell, Ctrl+Q quits; no other key does anything.
+    // Space asks (or replays), R replays, Escape gives up, the arrows move the board's focus
+    // frame and Return answers with its cell, Ctrl+Q quits; no other key does anything.
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Back in the window, the focus is on the frame's cell again, once Qt has said the window
+    // took the focus.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void createControls();
@@ -82,9 +105,16 @@ private:
     // Return on the board: a press in the middle of the focus frame's cell, as the mouse would
     // make it (over the highlight, it does nothing).
     void answerWithFocusCell();
+    // Moves the keyboard's focus frame to `cell`, which then has the accessible focus too, so
+    // that a screen reader names it at once.
+    void moveFocusFrame(int cell);
+    // Tells assistive technologies that the frame's cell, if any, has the focus.
+    void tellCellFocused();
 
+    AccessibleEventSink tell_assistive_ = toAssistiveTechnologies;
     std::unique_ptr<Exercise> exercise_;
     std::unique_ptr<BeatLights> beat_lights_;
+    std::unique_ptr<SpokenOutcome> spoken_outcome_;
     std::function<void(const QString&)> presentError_;
 };
 

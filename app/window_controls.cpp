@@ -76,6 +76,12 @@ void BoardPicture::setFocusCell(int cell) {
     repaint(changed);
 }
 
+void BoardPicture::pressCell(int cell) {
+    const QPoint at = cellPressPoint(cell);
+    if (window()->childAt(mapTo(window(), at)) != this) return;
+    if (onPress_) onPress_(at.x(), at.y());
+}
+
 void BoardPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);  // unscaled, clipped to the control

@@ -47,6 +47,9 @@ public:
     // The cell (1..30) the focus frame is drawn around, or 0 for none.
     int focusCell() const { return focus_cell_; }
     void setFocusCell(int cell);
+    // A press in the middle of `cell`'s press area, as the mouse would make it: over the
+    // highlight, which takes such a press, it does nothing.
+    void pressCell(int cell);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

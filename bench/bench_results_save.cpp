@@ -35,16 +35,16 @@ std::string realisticFile(int lines) {
     const battues::FrenchLocaleFormat french;
     std::string content = "R\xE9sultat des tests\r\n";
     for (int i = 0; i < lines; ++i) {
-        battues::ExerciseTotals record;
+        battues::ResultsLineValues values;
+        battues::ExerciseTotals& record = values.totals;
         record.nbquestions = 1 + i % 30;
         record.nbjustes = record.nbquestions * 2 / 3;
         record.nbfausses = i % 7;
         record.nbabandons = record.nbquestions - record.nbjustes;
-        record.reflexion = 3.7 * record.nbquestions + i % 11;
         record.moyenne = 20.0 * record.nbjustes / (record.nbquestions + record.nbfausses);
-        const battues::LocalDateTime when{2010 + i % 15, 1 + i % 12, 1 + i % 28,
-                                          8 + i % 10,    i % 60,     (i * 7) % 60};
-        std::string line = battues::exerciseLine(record, when, french);
+        values.averageSeconds = 3.7 + static_cast<double>(i % 11) / record.nbquestions;
+        values.when = {2010 + i % 15, 1 + i % 12, 1 + i % 28, 8 + i % 10, i % 60, (i * 7) % 60};
+        std::string line = battues::exerciseLine(values, french);
         // The file holds Windows-1252: "Rapidité" with 0xE9, as the program writes it.
         line.replace(line.find("\xC3\xA9"), 2, "\xE9");
         content += line;
@@ -78,21 +78,15 @@ struct Timing {
 Timing timeSaves(const fs::path& file, const std::string& old_content, int repetitions,
                  const ContentWriter& writer) {
     const battues::FrenchLocaleFormat french;
-    battues::ExerciseTotals record;
-    record.nbquestions = 11;
-    record.nbjustes = 9;
-    record.nbfausses = 3;
-    record.nbabandons = 2;
-    record.reflexion = 87;
-    record.moyenne = 180.0 / 14.0;
-    const battues::LocalDateTime when{2024, 3, 5, 14, 7, 9};
+    const battues::ResultsLineValues line{{2024, 3, 5, 14, 7, 9}, {11, 9, 3, 2, 180.0 / 14.0},
+                                          87.0 / 11};
 
     std::vector<double> times;
     for (int i = 0; i < repetitions; ++i) {
         writeSynced(file, old_content);
         const auto start = std::chrono::steady_clock::now();
         battues::appendResultsLine(
-            file, [&] { return battues::exerciseLine(record, when, french); }, writer);
+            file, [&] { return battues::exerciseLine(line, french); }, writer);
         const auto stop = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
     }

@@ -26,9 +26,11 @@ std::tm toTm(const LocalDateTime& when) {
     return t;
 }
 
-// Formats with the user's LC_TIME, whatever the program's global locale is.
-std::string formatWithUserTime(const LocalDateTime& when, nl_item format_item) {
-    locale_t user = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+// Formats with the LC_TIME of the named locale ("" the user's), whatever the program's global
+// locale is.
+std::string formatWithTime(const std::string& name, const LocalDateTime& when, nl_item format_item) {
+    locale_t user =
+        newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr));
     if (user == static_cast<locale_t>(nullptr))
         user = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
     const std::string format = nl_langinfo_l(format_item, user);
@@ -42,7 +44,7 @@ std::string formatWithUserTime(const LocalDateTime& when, nl_item format_item) {
 }  // namespace
 
 std::string SystemLocaleFormat::decimalSeparator() const {
-    locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    locale_t user = newlocale(LC_NUMERIC_MASK, name_.c_str(), static_cast<locale_t>(nullptr));
     if (user == static_cast<locale_t>(nullptr)) return ".";
     std::string separator = nl_langinfo_l(RADIXCHAR, user);
     freelocale(user);
@@ -50,11 +52,11 @@ std::string SystemLocaleFormat::decimalSeparator() const {
 }
 
 std::string SystemLocaleFormat::shortDate(const LocalDateTime& when) const {
-    return formatWithUserTime(when, D_FMT);
+    return formatWithTime(name_, when, D_FMT);
 }
 
 std::string SystemLocaleFormat::longTime(const LocalDateTime& when) const {
-    return formatWithUserTime(when, T_FMT);
+    return formatWithTime(name_, when, T_FMT);
 }
 
 std::string FrenchLocaleFormat::shortDate(const LocalDateTime& when) const {

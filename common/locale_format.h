@@ -18,12 +18,18 @@ public:
     virtual std::string longTime(const LocalDateTime& when) const = 0;
 };
 
-// The user's locale as the C library sees it (LC_NUMERIC and LC_TIME from the environment).
+// The user's locale as the C library sees it (LC_NUMERIC and LC_TIME from the environment), or
+// a locale named on purpose. A locale the system lacks formats as C does.
 class SystemLocaleFormat final : public LocaleFormat {
 public:
+    // `name`: a locale's name ("fr_FR.UTF-8"); empty for the user's own.
+    explicit SystemLocaleFormat(std::string name = "") : name_(std::move(name)) {}
     std::string decimalSeparator() const override;
     std::string shortDate(const LocalDateTime& when) const override;
     std::string longTime(const LocalDateTime& when) const override;
+
+private:
+    std::string name_;
 };
 
 // A fixed French locale: comma, dd/mm/yyyy, HH:MM:SS. Used by tests and as a reference.

@@ -36,16 +36,32 @@ void SystemClock::catchUp() {
     if (now - timeline_ > max_lag) timeline_ = now;
 }
 
+void SystemClock::waitForTimeline() {
+    for (auto now = std::chrono::steady_clock::now(); now < timeline_;
+         now = std::chrono::steady_clock::now()) {
+        if (!while_waiting_ || !while_waiting_()) {
+            std::this_thread::sleep_until(timeline_);
+            return;
+        }
+        std::this_thread::sleep_until(std::min(timeline_, now + waiting_period_));
+    }
+}
+
 void SystemClock::sleep(int ms) {
     catchUp();
     if (ms > 0) timeline_ += std::chrono::milliseconds(ms);
-    std::this_thread::sleep_until(timeline_);
+    waitForTimeline();
 }
 
 void SystemClock::sleepUntil(TimelinePoint deadline) {
     catchUp();
     timeline_ = std::max(timeline_, deadline);
-    std::this_thread::sleep_until(timeline_);
+    waitForTimeline();
+}
+
+void SystemClock::runWhileWaiting(std::function<bool()> task, std::chrono::milliseconds period) {
+    while_waiting_ = std::move(task);
+    waiting_period_ = std::max(period, std::chrono::milliseconds(1));
 }
 
 TimelinePoint SystemClock::timelineNow() {

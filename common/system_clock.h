@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "common/clock.h"
 
 namespace battues {
@@ -15,12 +17,20 @@ public:
     void sleepUntil(TimelinePoint deadline) override;
     TimelinePoint timelineNow() override;
 
+    // Runs `task` when a wait starts and then every `period` while it lasts, for what must not
+    // wait out a whole note (a screen reader's queries); each wait still ends at its deadline.
+    // A task that returns false has nothing to do: the rest of that wait is one plain sleep.
+    void runWhileWaiting(std::function<bool()> task, std::chrono::milliseconds period);
+
     // How far the thread may lag behind its timeline before the timeline is moved up to it.
     static constexpr std::chrono::milliseconds max_lag{15};
 
 private:
     void catchUp();
+    void waitForTimeline();
     TimelinePoint timeline_{};
+    std::function<bool()> while_waiting_;
+    std::chrono::milliseconds waiting_period_{0};
 };
 
 }  // namespace battues

@@ -35,6 +35,10 @@ public:
         return nullptr;
     }
 
+    // Tells a screen reader, briefly, an outcome that the eye reads on the window (a question
+    // asked, right, wrong, given up); nothing changes on screen.
+    virtual void announce([[maybe_unused]] const std::string& utf8) {}
+
     // Handles every pending window message, then returns (handlers may run nested inside).
     virtual void processMessages() = 0;
     // An error box with an error icon and one OK button; returns when it is dismissed.

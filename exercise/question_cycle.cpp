@@ -1,5 +1,6 @@
 // The question cycle: ask, check the answer, give up, replay.
 #include "exercise/exercise.h"
+#include "exercise/outcome_speech.h"
 #include "rhythm/metre_catalogue.h"
 
 namespace battues {
@@ -27,6 +28,7 @@ void Exercise::BitBtn1Click() {
     ++record_.rang;
     const std::string name = nombattue(record_.battue);
     if (!name.empty()) record_.reponse = name;
+    view_.announce(newQuestionSpeech(record_.nbquestions));
     Audition();
 }
 
@@ -46,11 +48,13 @@ void Exercise::verifie() {
         if (questionsRemain()) view_.setButtonVisible(ExerciseButton::BitBtn1, true);
         note();
         view_.setCaption(Caption::Label9, record_.reponse);
+        view_.announce(rightAnswerSpeech(record_.reponse, !questionsRemain()));
     } else {
         midi_.erreur();
         ++record_.nbfausses;
         affiche();
         note();
+        view_.announce(wrongAnswerSpeech());
     }
 }
 
@@ -72,7 +76,10 @@ void Exercise::BitBtn3Click() {
     // The question button, shown again above, may have asked the next question inside the
     // highlight's message processing: its metre's name must not be shown, nor the signal heard.
     if (record_.nbquestions != question) return;
-    view_.setCaption(Caption::Label9, nombattue(record_.battue));
+    const std::string answer = nombattue(record_.battue);
+    view_.setCaption(Caption::Label9, answer);
+    // Told before the signal, which holds the thread for half a second.
+    view_.announce(givenUpSpeech(answer, !questionsRemain()));
     midi_.hasard();
 }
 

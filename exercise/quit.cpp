@@ -20,10 +20,11 @@ void Exercise::BitBtn5Click() {
 }
 
 void Exercise::Sauveresul() {
-    const ExerciseTotals totals{record_.nbquestions, record_.nbjustes, record_.nbfausses,
-                                record_.nbabandons,  record_.reflexion, record_.moyenne};
-    appendResultsLine(results_file_,
-                      [&] { return exerciseLine(totals, clock_.localNow(), locale_); });
+    appendResultsLine(results_file_, [&] {
+        const ResultsLineValues line{clock_.localNow(), record_,
+                                     record_.reflexion / record_.nbquestions};
+        return exerciseLine(line, locale_);
+    });
 }
 
 void Exercise::windowClosing() { record_.arret = true; }

@@ -14,13 +14,8 @@ inline constexpr int order_slots = 40;
 inline constexpr std::int32_t empty_slot = 100;
 using QuestionOrder = std::array<std::int32_t, order_slots + 1>;
 
-
-struct ScoreRecord {
-    std::int32_t nbquestions = 0;  // questions asked, an open one included
-    std::int32_t nbjustes = 0;     // right answers
-    std::int32_t nbfausses = 0;    // wrong presses (one question may collect several)
-    std::int32_t nbabandons = 0;   // questions given up
-    double moyenne = 0;            // grade out of 20; 21 until the first grade
+// The counters and the grade are the exercise's totals, which its results line records.
+struct ScoreRecord : ExerciseTotals {
     double reflexion = 0;          // total answer time of the closed questions, seconds
     double heure = 0;              // time of day last read, whole seconds since local midnight
     double debut = 0;              // time of day the current or last question was asked

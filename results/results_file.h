@@ -8,9 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/clock.h"
-#include "common/locale_format.h"
-#include "results/exercise_totals.h"
+#include "results/file_system.h"
 #include "results/results_line.h"
 
 namespace battues {
@@ -23,17 +21,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// $HOME/Solfanterra/Résultats.txt on Linux (the name UTF-8 on disk),
-// C:\Solfanterra\Résultats.txt on Windows.
-std::filesystem::path defaultResultsFile();
-
 // Writes the whole new content of a file; the seam through which tests make writing fail.
 // Throws ResultsFileError.
 using ContentWriter =
     std::function<void(const std::filesystem::path& file, const std::string& bytes)>;
 
-// The default writer: a temporary file in the same directory, flushed to disk, renamed over
-// the old file; on any failure the old file is left as it was and no temporary file remains.
+// The default writer: writeWholeFile (a temporary file in the same directory, flushed to disk,
+// renamed over the old file; a link followed), which refuses anything but a regular file; on any
+// failure the old file is left as it was and no temporary file remains.
 void writeFileAtomically(const std::filesystem::path& file, const std::string& bytes);
 
 // How far a save goes before it gives up; tests shorten them.
@@ -50,7 +45,8 @@ struct SaveLimits {
 // (UTF-8, called after loading), writes every line back with CR LF. Earlier lines come back
 // byte for byte. Only a regular file of at most `limits.largest_file_bytes` is loaded; anything
 // else fails as a file that cannot be opened, and a lock still held by another save at the end
-// of the wait as a file that cannot be created. Throws ResultsFileError.
+// of the wait, or no lock to be had at all, as a file that cannot be created. Throws
+// ResultsFileError.
 void appendResultsLine(const std::filesystem::path& file,
                        const std::function<std::string()>& makeLine,
                        const ContentWriter& writer = writeFileAtomically,

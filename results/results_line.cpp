@@ -1,7 +1,5 @@
 #include "results/results_line.h"
 
-#include <array>
-#include <cctype>
 #include <charconv>
 #include <system_error>
 
@@ -11,29 +9,18 @@ namespace battues {
 
 namespace {
 
-constexpr std::string_view exercise_title = " Reconnaissance auditive de battues ";
-// Where the date and time end: the title, then the first field.
-constexpr std::string_view title_and_first_field = "Reconnaissance auditive de battues , Questions: ";
+// The labels of the line, in their order; the writer and the parser both use them.
+constexpr std::string_view title = "Reconnaissance auditive de battues";
+constexpr std::string_view questions_label = " , Questions: ";  // the blank after the title first
 constexpr std::string_view right_label = ", Justes: ";
 constexpr std::string_view wrong_label = ", Fausses: ";
 constexpr std::string_view given_up_label = ", Abandons: ";
 constexpr std::string_view average_label = ", Rapidité: ";
 constexpr std::string_view average_unit = " sec.";
 constexpr std::string_view grade_label = ", Note: ";
+// ", Rapidit": the average's label before its accented letter.
+constexpr std::size_t average_ascii_part = 9;
 
-constexpr int date_numbers = 3;
-constexpr int date_and_time_numbers = 6;
-constexpr int last_month = 12;
-constexpr int last_day_of_any_month = 31;
-constexpr int february = 2;
-constexpr int leap_february_days = 29;
-constexpr std::size_t shortest_year_digits_first = 3;  // 2024-03-05, not 05-03-24
-constexpr int last_hour = 23;
-constexpr int last_minute = 59;
-constexpr int last_second = 60;  // a leap second, as strftime may write it
-constexpr int hours_on_a_clock_face = 12;
-constexpr int two_digit_year_century = 2000;
-constexpr int shortest_written_year = 100;
 constexpr std::size_t longest_counter_digits = 9;  // fits an int32
 constexpr std::size_t longest_real_digits = 15;
 constexpr double highest_grade = 20.0;
@@ -50,98 +37,6 @@ std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-// The digit runs of the date and time text, each with its length in digits.
-struct DateNumbers {
-    std::array<int, date_and_time_numbers> value{};
-    std::array<std::size_t, date_and_time_numbers> digits{};
-    int count = 0;
-    bool tooMany = false;
-    bool afternoon = false;  // a PM marker
-    bool morning = false;    // an AM marker
-};
-
-DateNumbers dateNumbersOf(std::string_view text) {
-    DateNumbers numbers;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!isDigit(text[i])) {
-            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-            const char next = i + 1 < text.size()
-                ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1]))) : '\0';
-            // "PM", "P.M.", "AM", "A.M." after the time.
-            if ((c == 'P' || c == 'A') && (next == 'M' || next == '.') &&
-                numbers.count == date_and_time_numbers) {
-                (c == 'P' ? numbers.afternoon : numbers.morning) = true;
-            }
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        int value = 0;
-        while (end < text.size() && isDigit(text[end]) && end - i < longest_counter_digits)
-            value = value * 10 + (text[end++] - '0');
-        if (numbers.count == date_and_time_numbers || (end < text.size() && isDigit(text[end]))) {
-            numbers.tooMany = true;
-            return numbers;
-        }
-        numbers.value[numbers.count] = value;
-        numbers.digits[numbers.count] = end - i;
-        ++numbers.count;
-        i = end;
-    }
-    return numbers;
-}
-
-bool yearComesFirst(const DateNumbers& numbers) {
-    return numbers.digits[0] >= shortest_year_digits_first ||
-           numbers.value[0] > last_day_of_any_month;
-}
-
-int daysInMonth(int year, int month) {
-    constexpr std::array<int, last_month> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == february && leap ? leap_february_days
-                                     : days[static_cast<std::size_t>(month - 1)];
-}
-
-bool readDate(const DateNumbers& numbers, DateOrder order, LocalDateTime& when) {
-    int day = 0;
-    int month = 0;
-    int year = 0;
-    if (yearComesFirst(numbers)) {
-        year = numbers.value[0];
-        month = numbers.value[1];
-        day = numbers.value[2];
-    } else {
-        const bool dayFirst = order == DateOrder::day_first;
-        day = numbers.value[dayFirst ? 0 : 1];
-        month = numbers.value[dayFirst ? 1 : 0];
-        year = numbers.value[2];
-    }
-    if (year < shortest_written_year) year += two_digit_year_century;
-    if (month < 1 || month > last_month || day < 1 || day > daysInMonth(year, month)) return false;
-    when.year = year;
-    when.month = month;
-    when.day = day;
-    return true;
-}
-
-bool readTime(const DateNumbers& numbers, LocalDateTime& when) {
-    int hour = numbers.value[3];
-    const int minute = numbers.value[4];
-    const int second = numbers.value[5];
-    if (numbers.afternoon || numbers.morning) {
-        if (hour < 1 || hour > hours_on_a_clock_face) return false;
-        hour %= hours_on_a_clock_face;
-        if (numbers.afternoon) hour += hours_on_a_clock_face;
-    }
-    if (hour > last_hour || minute > last_minute || second > last_second) return false;
-    when.hour = hour;
-    when.minute = minute;
-    when.second = second;
-    return true;
 }
 
 // Steps over `expected` at the start of `rest`.
@@ -190,40 +85,63 @@ std::optional<double> realValue(std::string_view text) {
     return value;
 }
 
-// The date and time text before the title.
+// The decimal separator of a number at the start of `text` (its first byte), or 0 when the
+// number is whole.
+char decimalSeparatorAt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == 0 || i == text.size() || isBlank(text[i])) return 0;
+    return text[i];
+}
+
+// The decimal separator the line's average or grade shows; 0 when both are whole. The labels
+// are looked for by their ASCII part, so that the line may still be in its file's bytes.
+char decimalSeparatorOf(std::string_view line) {
+    const std::size_t average_at = line.find(average_label.substr(0, average_ascii_part));
+    if (average_at != std::string_view::npos) {
+        const std::size_t value_at = line.find(": ", average_at);
+        if (value_at != std::string_view::npos) {
+            if (const char separator = decimalSeparatorAt(line.substr(value_at + 2)))
+                return separator;
+        }
+    }
+    const std::size_t grade_at = line.find(grade_label);
+    if (grade_at == std::string_view::npos) return 0;
+    return decimalSeparatorAt(line.substr(grade_at + grade_label.size()));
+}
+
+// Where the title stands, and the date and time text before it.
 std::string_view dateTextOf(std::string_view line, std::size_t& title_at) {
-    title_at = line.find(title_and_first_field);
+    title_at = line.find(title);
     if (title_at == std::string_view::npos) return {};
     return trimmed(line.substr(0, title_at));
 }
 
-// The decimal separator of the line's average: what follows its first digits.
-char averageSeparatorOf(std::string_view line) {
-    const std::size_t at = line.find(average_label);
-    if (at == std::string_view::npos) return '\0';
-    std::size_t i = at + average_label.size();
-    while (i < line.size() && isDigit(line[i])) ++i;
-    return i < line.size() ? line[i] : '\0';
-}
-
 }  // namespace
 
-std::string exerciseLine(const ExerciseTotals& record, const LocalDateTime& when,
-                         const LocaleFormat& locale) {
+std::string exerciseLine(const ResultsLineValues& values, const LocaleFormat& locale) {
     const std::string separator = locale.decimalSeparator();
-    std::string line = locale.shortDate(when);
-    if (!isMidnight(when)) {
+    const ExerciseTotals& totals = values.totals;
+    std::string line = locale.shortDate(values.when);
+    if (!isMidnight(values.when)) {
         line += ' ';
-        line += locale.longTime(when);
+        line += locale.longTime(values.when);
     }
-    line += exercise_title;
-    line += ", Questions: " + wholeText(record.nbquestions);
-    line += ", Justes: " + wholeText(record.nbjustes);
-    line += ", Fausses: " + wholeText(record.nbfausses);
-    line += ", Abandons: " + wholeText(record.nbabandons);
-    const double average = record.reflexion / static_cast<double>(record.nbquestions);
-    line += ", Rapidité: " + averageText(average, separator) + " sec.";
-    line += ", Note: " + gradeText(record.moyenne, separator);
+    line += ' ';
+    line += title;
+    line += questions_label;
+    line += wholeText(totals.nbquestions);
+    line += right_label;
+    line += wholeText(totals.nbjustes);
+    line += wrong_label;
+    line += wholeText(totals.nbfausses);
+    line += given_up_label;
+    line += wholeText(totals.nbabandons);
+    line += average_label;
+    line += averageText(values.averageSeconds, separator);
+    line += average_unit;
+    line += grade_label;
+    line += gradeText(totals.moyenne, separator);
     return line;
 }
 
@@ -242,24 +160,11 @@ std::string_view lineErrorText(LineError error) {
 
 bool isResultsHeader(std::string_view line) { return trimmed(line) == results_header_line; }
 
-std::optional<DateOrder> provenDateOrder(std::string_view line) {
+LineDate lineDateOfLine(std::string_view line) {
     std::size_t title_at = 0;
-    const DateNumbers numbers = dateNumbersOf(dateTextOf(line, title_at));
-    if (numbers.count < date_numbers || numbers.tooMany || yearComesFirst(numbers))
-        return std::nullopt;
-    const bool first_is_day = numbers.value[0] > last_month && numbers.value[1] <= last_month;
-    const bool second_is_day = numbers.value[1] > last_month && numbers.value[0] <= last_month;
-    if (first_is_day) return DateOrder::day_first;
-    if (second_is_day) return DateOrder::month_first;
-    return std::nullopt;
-}
-
-DateOrder likelyDateOrder(std::string_view line) {
-    std::size_t title_at = 0;
-    const std::string_view date = dateTextOf(line, title_at);
-    const bool slashes = date.find('/') != std::string_view::npos;
-    return slashes && averageSeparatorOf(line) == '.' ? DateOrder::month_first
-                                                      : DateOrder::day_first;
+    LineDate date = lineDateOf(dateTextOf(line, title_at));
+    date.form.decimal = decimalSeparatorOf(line);
+    return date;
 }
 
 ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order) {
@@ -267,28 +172,24 @@ ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order) {
     line = trimmed(line);
     std::size_t title_at = 0;
     const std::string_view date_text = dateTextOf(line, title_at);
-    if (title_at == std::string_view::npos) {
+    std::string_view rest;
+    if (title_at != std::string_view::npos) rest = line.substr(title_at + title.size());
+    if (title_at == std::string_view::npos || !consume(rest, questions_label)) {
         parsed.error = LineError::not_an_exercise_line;
         return parsed;
     }
     ResultsLineValues& values = parsed.values;
-    const DateNumbers numbers = dateNumbersOf(date_text);
-    if (numbers.tooMany || numbers.count < date_numbers ||
-        !readDate(numbers, order, values.when)) {
-        parsed.error = LineError::bad_date;
-        return parsed;
-    }
-    if (numbers.count != date_numbers &&
-        (numbers.count != date_and_time_numbers || !readTime(numbers, values.when))) {
-        parsed.error = LineError::bad_time;
-        return parsed;
+    switch (readDateTime(lineDateOf(date_text), order, values.when)) {
+    case DateTimeError::none: break;
+    case DateTimeError::bad_date: parsed.error = LineError::bad_date; return parsed;
+    case DateTimeError::bad_time: parsed.error = LineError::bad_time; return parsed;
     }
 
-    std::string_view rest = line.substr(title_at + title_and_first_field.size());
-    if (!consumeCounter(rest, values.questions) || !consume(rest, right_label) ||
-        !consumeCounter(rest, values.right) || !consume(rest, wrong_label) ||
-        !consumeCounter(rest, values.wrong) || !consume(rest, given_up_label) ||
-        !consumeCounter(rest, values.givenUp)) {
+    ExerciseTotals& totals = values.totals;
+    if (!consumeCounter(rest, totals.nbquestions) || !consume(rest, right_label) ||
+        !consumeCounter(rest, totals.nbjustes) || !consume(rest, wrong_label) ||
+        !consumeCounter(rest, totals.nbfausses) || !consume(rest, given_up_label) ||
+        !consumeCounter(rest, totals.nbabandons)) {
         parsed.error = LineError::bad_counter;
         return parsed;
     }
@@ -314,7 +215,7 @@ ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order) {
         parsed.error = LineError::bad_grade;
         return parsed;
     }
-    if (*grade != no_grade_yet) values.grade = *grade;
+    totals.moyenne = *grade;
     return parsed;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // One exercise line of the results file, as UTF-8 text: the line the exercise writes at quit,
-// and the same line read back (by the teachers' summary) with the same number and date rules.
+// and the same line read back (by the teachers' summary) with the same labels. Std only.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,27 +9,25 @@
 #include "common/clock.h"
 #include "common/locale_format.h"
 #include "results/exercise_totals.h"
+#include "results/line_date.h"
 
 namespace battues {
 
 // The first line of every results file.
 inline constexpr std::string_view results_header_line = "Résultat des tests";
 
-// The exercise's line (UTF-8, without line break): date, time, title, the four counters,
-// the average answer time cut to 4 characters and the grade cut to 5.
-std::string exerciseLine(const ExerciseTotals& record, const LocalDateTime& when,
-                         const LocaleFormat& locale);
-
-// What a line says, numbers as written (the average and the grade already cut).
+// What an exercise line records.
 struct ResultsLineValues {
     LocalDateTime when;  // to the second; 00:00:00 when the line gives the date alone
-    std::int32_t questions = 0;
-    std::int32_t right = 0;
-    std::int32_t wrong = 0;
-    std::int32_t givenUp = 0;
+    ExerciseTotals totals;
+    // The average answer time: the total answer time over the questions. Read back, it is the
+    // value as the line cut it.
     double averageSeconds = 0;
-    std::optional<double> grade;  // empty when the line says 21: no grade had been computed
 };
+
+// The exercise's line (UTF-8, without line break): date, time, title, the four counters,
+// the average answer time cut to 4 characters and the grade cut to 5.
+std::string exerciseLine(const ResultsLineValues& values, const LocaleFormat& locale);
 
 // Why a line is not an exercise line.
 enum class LineError {
@@ -46,17 +43,6 @@ enum class LineError {
 // A French text for the teacher ("date illisible").
 std::string_view lineErrorText(LineError error);
 
-// How the short date's day and month are ordered; the locale that wrote a file is not known.
-enum class DateOrder { day_first, month_first };
-
-// The order a line proves (a day above 12 in one place), or nothing when it proves none.
-// A year written first (2024-03-05) always reads year, month, day.
-std::optional<DateOrder> provenDateOrder(std::string_view line);
-
-// The order to assume when no line of a file proves one: day first, unless the line's decimal
-// separator is a point and its date uses slashes (the C and US English short dates).
-DateOrder likelyDateOrder(std::string_view line);
-
 struct ParsedResultsLine {
     LineError error = LineError::none;
     ResultsLineValues values;  // meaningful when error is none
@@ -65,9 +51,13 @@ struct ParsedResultsLine {
 // Whether the line is the header "Résultat des tests" (blanks around it ignored).
 bool isResultsHeader(std::string_view line);
 
-// Reads an exercise line (UTF-8, without its break). Dates as any locale's short date writes
-// them (numbers with any separators, the year first, last, two or four digits), times with
-// seconds and an optional AM/PM marker; decimal comma or point.
+// What the line's date and time and its numbers show of the locale that wrote it, before the
+// order of its day and month is known (see date_order.h). The line may be UTF-8 or still in
+// its file's Windows-1252 bytes: its date, title and labels read alike in both.
+LineDate lineDateOfLine(std::string_view line);
+
+// Reads an exercise line (UTF-8, without its break), its date in `order`. Times with or without
+// a 12-hour marker; decimal comma, point or any other separator.
 ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order);
 
 }  // namespace battues

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <thread>
 
+#include "common/locale_format.h"
+#include "results/path_text.h"
+
 namespace battues::summary {
 
 namespace fs = std::filesystem;
@@ -13,14 +16,14 @@ namespace {
 constexpr unsigned most_reading_threads = 8;
 
 // Reads every file whose version differs from the cached one, spread over a few threads.
-void readChanged(const std::vector<fs::path>& files,
+void readChanged(const std::vector<FoundFile>& files, DateOrder machine,
                  std::vector<std::shared_ptr<const FileReading>>& readings,
                  std::map<std::string, std::shared_ptr<const FileReading>>& cache) {
     readings.resize(files.size());
     std::vector<std::size_t> to_read;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto cached = cache.find(files[i].string());
-        const FileVersion version = currentVersion(files[i]);
+        const auto cached = cache.find(files[i].path.native());
+        const FileVersion version = fileVersion(files[i].path);
         if (cached != cache.end() && cached->second->failure.empty() && version.size >= 0 &&
             cached->second->version == version)
             readings[i] = cached->second;
@@ -30,8 +33,8 @@ void readChanged(const std::vector<fs::path>& files,
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t k = next++; k < to_read.size(); k = next++)
-            readings[to_read[k]] =
-                std::make_shared<const FileReading>(readResultsFile(files[to_read[k]]));
+            readings[to_read[k]] = std::make_shared<const FileReading>(
+                readResultsFile(files[to_read[k]].path, machine));
     };
     const unsigned threads = std::min<unsigned>(
         std::max(1u, std::thread::hardware_concurrency()),
@@ -42,7 +45,7 @@ void readChanged(const std::vector<fs::path>& files,
     for (std::thread& worker : workers) worker.join();
 
     cache.clear();
-    for (std::size_t i = 0; i < files.size(); ++i) cache[files[i].string()] = readings[i];
+    for (std::size_t i = 0; i < files.size(); ++i) cache[files[i].path.native()] = readings[i];
 }
 
 std::string damagedMessage(const DamagedLine& line) {
@@ -50,26 +53,57 @@ std::string damagedMessage(const DamagedLine& line) {
     return std::string("ligne illisible : ") + std::string(lineErrorText(line.error));
 }
 
+std::string guessedMessage(const GuessedDates& guessed) {
+    const std::string order = guessed.order == DateOrder::month_first
+                                  ? "le mois avant le jour"
+                                  : "le jour avant le mois";
+    const std::string lines = guessed.count == 1
+                                  ? "1 date lue"
+                                  : std::to_string(guessed.count) + " dates lues";
+    return lines + " " + order + ", comme les écrit cet ordinateur : rien dans le fichier ne " +
+           "dit si l'ordinateur de l'élève écrivait le jour ou le mois en premier";
+}
+
+// The problems of the links that led to a file: a link that lies in one pupil's home and
+// leads to another's file is told, since the file counts for the one whose home holds it.
+void addLinkProblems(const FoundFile& file, const Pupil& owner, const UserLookup& users,
+                     std::vector<Problem>& problems) {
+    for (const fs::path& path : file.foundAt) {
+        if (path == file.path) continue;
+        const Pupil linked = pupilOfFile(path, users);
+        if (linked.account == owner.account) continue;
+        problems.push_back({ProblemKind::linked_elsewhere, path, 0,
+                            "lien vers le fichier d'un autre élève (" +
+                                utf8PathText(file.path) + ") : compté pour " + owner.label() +
+                                ", pas pour " + linked.label(),
+                            {}});
+    }
+}
+
 }  // namespace
 
-ClassLoader::ClassLoader(DirectoryLister lister, UserLookup users)
-    : lister_(std::move(lister)), users_(std::move(users)) {}
+DateOrder systemDateOrder() { return dateOrderOf(SystemLocaleFormat()); }
+
+ClassLoader::ClassLoader(DirectoryLister lister, UserLookup users, DateOrder machine)
+    : lister_(std::move(lister)), users_(std::move(users)), machine_(machine) {}
 
 LoadedClass ClassLoader::load(const std::vector<fs::path>& sources) {
     ScanResult scan = findResultsFiles(sources, lister_);
     std::vector<std::shared_ptr<const FileReading>> readings;
-    readChanged(scan.files, readings, cache_);
+    readChanged(scan.files, machine_, readings, cache_);
 
     LoadedClass loaded;
     ClassResults& results = loaded.results;
     results.problems = std::move(scan.problems);
     loaded.watchedFolders = std::move(scan.folders);
 
-    // Pupils by account: a Linux home and a renamed Windows copy of the same pupil merge.
+    // Pupils by account: a Linux home and a renamed Windows copy of the same pupil merge. A file
+    // is its real place's: a link to it counts it for the home it lies in.
     std::vector<Pupil> file_pupils;
     std::map<std::string, Pupil> by_account;
-    for (const fs::path& file : scan.files) {
-        Pupil pupil = pupilOfFile(file, users_);
+    for (const FoundFile& file : scan.files) {
+        Pupil pupil = pupilOfFile(file.path, users_);
+        addLinkProblems(file, pupil, users_, results.problems);
         Pupil& known = by_account[pupil.account];
         if (known.account.empty()) known = pupil;
         if (known.fullName.empty()) known.fullName = pupil.fullName;
@@ -87,7 +121,12 @@ LoadedClass ClassLoader::load(const std::vector<fs::path>& sources) {
     results.records.reserve(total);
     for (std::size_t f = 0; f < scan.files.size(); ++f) {
         const FileReading& reading = *readings[f];
-        const fs::path& file = scan.files[f];
+        const fs::path& file = scan.files[f].path;
+        if (!pathText(file).wasUtf8)
+            results.problems.push_back({ProblemKind::name_not_utf8, file, 0,
+                                        "nom qui n'est pas en UTF-8 : ses caractères illisibles "
+                                        "sont montrés « \xEF\xBF\xBD »",
+                                        {}});
         if (!reading.failure.empty()) {
             results.problems.push_back({ProblemKind::unreadable_file, file, 0, reading.failure, {}});
             continue;
@@ -96,21 +135,14 @@ LoadedClass ClassLoader::load(const std::vector<fs::path>& sources) {
         results.files.push_back(file);
         const std::int32_t pupil = pupil_index[file_pupils[f].account];
         for (const ReadLine& line : reading.lines) {
-            ExerciseRecord record;
             const LocalDateTime& when = line.values.when;
-            record.when =
-                localSeconds(when.year, when.month, when.day, when.hour, when.minute, when.second);
-            record.questions = line.values.questions;
-            record.right = line.values.right;
-            record.wrong = line.values.wrong;
-            record.givenUp = line.values.givenUp;
-            record.averageSeconds = line.values.averageSeconds;
-            record.grade = line.values.grade;
-            record.pupil = pupil;
-            record.file = file_index;
-            record.line = line.number;
-            results.records.push_back(record);
+            results.records.push_back(
+                {localSeconds(when.year, when.month, when.day, when.hour, when.minute, when.second),
+                 line.values.totals, line.values.averageSeconds, pupil, file_index, line.number});
         }
+        if (reading.guessed.count > 0)
+            results.problems.push_back({ProblemKind::guessed_dates, file, reading.guessed.firstLine,
+                                        guessedMessage(reading.guessed), {}});
         for (const DamagedLine& line : reading.damaged)
             results.problems.push_back({ProblemKind::damaged_line, file, line.number, damagedMessage(line), line.excerpt});
         const std::int64_t unlisted = reading.damagedCount -

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "results/date_order.h"
 #include "summary/class_results.h"
 #include "summary/pupil_identity.h"
 #include "summary/results_reader.h"
@@ -21,9 +22,14 @@ struct LoadedClass {
     std::vector<std::filesystem::path> watchedFolders;  // the folders the scan listed
 };
 
+// The order of day and month in this computer's short dates, from the user's locale.
+DateOrder systemDateOrder();
+
 class ClassLoader {
 public:
-    explicit ClassLoader(DirectoryLister lister = listDirectory, UserLookup users = systemUser);
+    // `machine`: the order dates nothing else decides are read in (this computer's own).
+    explicit ClassLoader(DirectoryLister lister = listDirectory, UserLookup users = systemUser,
+                         DateOrder machine = systemDateOrder());
 
     // Scans and reads. Runs on the calling thread and on worker threads of its own; call it
     // from one thread at a time.
@@ -32,6 +38,7 @@ public:
 private:
     DirectoryLister lister_;
     UserLookup users_;
+    DateOrder machine_;
     std::map<std::string, std::shared_ptr<const FileReading>> cache_;
 };
 

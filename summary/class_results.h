@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "results/exercise_totals.h"
+
 namespace battues::summary {
 
 // A local date and time counted in seconds from 1970-01-01 00:00:00, with no time zone: the
@@ -23,12 +25,8 @@ struct Pupil {
 
 struct ExerciseRecord {
     LocalSeconds when = 0;
-    std::int32_t questions = 0;
-    std::int32_t right = 0;
-    std::int32_t wrong = 0;
-    std::int32_t givenUp = 0;
-    double averageSeconds = 0;
-    std::optional<double> grade;  // empty: a question was open at quit, no grade computed
+    ExerciseTotals totals;        // its grade() is empty: a question was open at quit
+    double averageSeconds = 0;    // as the line wrote it
     std::int32_t pupil = 0;       // index into ClassResults::pupils
     std::int32_t file = 0;        // index into ClassResults::files
     std::int32_t line = 0;        // line number in that file, from 1
@@ -43,11 +41,14 @@ enum class ProblemKind {
     damaged_line,       // counted in damagedLines
     more_damaged_lines, // how many damaged lines of a file are not listed one by one
     nothing_readable,   // a file with no exercise line at all among damaged ones
+    guessed_dates,      // lines whose day and month nothing told apart: read as this computer does
+    linked_elsewhere,   // a link to a file in another pupil's home: counted for that pupil
+    name_not_utf8,      // a file or folder name shown with U+FFFD for its bytes
 };
 
 struct Problem {
     ProblemKind kind = ProblemKind::damaged_line;
-    std::filesystem::path path;
+    std::filesystem::path path;  // shown through utf8PathText
     std::int32_t line = 0;  // 0: the whole file or folder
     std::string message;    // French
     std::string excerpt;    // the start of the damaged line, printable UTF-8
@@ -55,7 +56,7 @@ struct Problem {
 
 struct ClassResults {
     std::vector<Pupil> pupils;                 // sorted by label
-    std::vector<std::filesystem::path> files;  // every results file read
+    std::vector<std::filesystem::path> files;  // every results file read, links resolved
     std::vector<ExerciseRecord> records;       // by pupil, then in file order
     std::vector<Problem> problems;
     std::int64_t damagedLines = 0;             // all of them, listed in problems or not

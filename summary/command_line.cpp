@@ -1,11 +1,11 @@
 #include "summary/command_line.h"
 
-#include <unistd.h>
-
 #include <iostream>
 
+#include "results/path_text.h"
 #include "summary/class_loader.h"
 #include "summary/csv_export.h"
+#include "summary/printable_text.h"
 
 namespace battues::summary {
 
@@ -14,10 +14,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view program_name = "battues-bilan";
+constexpr std::string_view csv_option = "--csv";
+constexpr std::string_view csv_option_with_value = "--csv=";
+constexpr std::string_view standard_output_name = "-";
 
-std::string utf8Path(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+const std::string csv_needs_a_name = "--csv demande le nom du fichier à écrire";
+
+bool looksLikeAnOption(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-';
 }
 
 }  // namespace
@@ -27,45 +31,59 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (!options_ended && argument == "--") {
+        if (options_ended || !looksLikeAnOption(argument)) {
+            line.sources.emplace_back(argument);
+        } else if (argument == "--") {
             options_ended = true;
-        } else if (!options_ended && (argument == "--help" || argument == "-h")) {
+        } else if (argument == "--help" || argument == "-h") {
             line.help = true;
-        } else if (!options_ended && argument == "--version") {
+        } else if (argument == "--version") {
             line.version = true;
-        } else if (!options_ended && argument == "--csv") {
-            if (i + 1 == arguments.size()) {
-                line.error = "--csv demande le nom du fichier à écrire";
+        } else if (argument == csv_option) {
+            // The next argument is the name, unless it is an option: "--csv --decimal-comma"
+            // forgot the name. A name that begins with "-" is given as --csv=NAME or ./NAME.
+            if (i + 1 == arguments.size() || looksLikeAnOption(arguments[i + 1])) {
+                line.error = csv_needs_a_name;
                 return line;
             }
             line.csvFile = fs::path(arguments[++i]);
-        } else if (!options_ended && argument == "--decimal-comma") {
+        } else if (argument.starts_with(csv_option_with_value)) {
+            line.csvFile = fs::path(argument.substr(csv_option_with_value.size()));
+        } else if (argument == "--decimal-comma") {
             line.decimalComma = true;
-        } else if (!options_ended && argument.rfind("--csv=", 0) == 0) {
-            line.csvFile = fs::path(argument.substr(6));
-        } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
-            line.error = "option inconnue : " + argument;
-            return line;
         } else {
-            line.sources.emplace_back(argument);
+            line.error = "option inconnue : " + printableText(argument);
+            return line;
         }
     }
-    if (line.csvFile && line.csvFile->empty()) line.error = "--csv demande le nom du fichier à écrire";
+    if (line.csvFile && line.csvFile->empty()) line.error = csv_needs_a_name;
+    line.sourcesGiven = !line.sources.empty();
     if (line.sources.empty()) line.sources.emplace_back(default_source);
     return line;
 }
 
 std::string usageText() {
-    return "Usage : battues-bilan [--csv FICHIER.csv [--decimal-comma]] [FICHIER|DOSSIER]...\n"
+    return "Usage : battues-bilan [--csv FICHIER.csv [--decimal-comma]] [--] [FICHIER|DOSSIER]...\n"
            "Bilan des résultats de « Reconnaissance auditive de battues ».\n"
            "Lit les fichiers de résultats donnés, ou cherche Solfanterra/Résultats.txt dans\n"
            "les dossiers donnés (par défaut /home, un dossier personnel par élève).\n\n"
            "  --csv FICHIER    écrit le tableau en CSV (UTF-8) sans ouvrir de fenêtre ;\n"
-           "                   « - » l'écrit sur la sortie standard\n"
+           "                   « - » l'écrit sur la sortie standard ; un lien est suivi, un\n"
+           "                   tube ou un périphérique reçoit le CSV, seul un fichier\n"
+           "                   ordinaire est remplacé (--csv=NOM pour un nom commençant par -)\n"
            "  --decimal-comma  CSV pour un tableur en français : point-virgule entre les\n"
            "                   colonnes et virgule décimale (sinon virgule et point)\n"
+           "  --               la suite n'est que fichiers et dossiers\n"
            "  --help           affiche cette aide\n"
            "  --version        affiche la version\n";
+}
+
+std::string problemText(const Problem& problem) {
+    std::string text = utf8PathText(problem.path);
+    if (problem.line > 0) text.append(":").append(std::to_string(problem.line));
+    text.append(": ").append(problem.message);
+    if (!problem.excerpt.empty()) text.append(" : « ").append(problem.excerpt).append(" »");
+    return printableText(text);
 }
 
 ExitCode exportCsv(const CommandLine& line, std::ostream& errors) {
@@ -73,11 +91,7 @@ ExitCode exportCsv(const CommandLine& line, std::ostream& errors) {
     const LoadedClass loaded = loader.load(line.sources);
     bool source_missing = false;
     for (const Problem& problem : loaded.results.problems) {
-        errors << program_name << ": " << utf8Path(problem.path);
-        if (problem.line > 0) errors << ":" << problem.line;
-        errors << ": " << problem.message;
-        if (!problem.excerpt.empty()) errors << " : « " << problem.excerpt << " »";
-        errors << "\n";
+        errors << program_name << ": " << problemText(problem) << "\n";
         if (problem.kind == ProblemKind::missing_source) source_missing = true;
     }
     if (source_missing) {
@@ -87,15 +101,11 @@ ExitCode exportCsv(const CommandLine& line, std::ostream& errors) {
     const std::vector<std::string> csv =
         csvPieces(loaded.results, rowsByPupilAndDate(loaded.results),
                   line.decimalComma ? CsvForm::french : CsvForm::standard);
-    if (*line.csvFile == "-") {
-        if (writeAll(STDOUT_FILENO, csv) != 0) {
-            errors << program_name << ": erreur d'écriture sur la sortie standard\n";
-            return ExitCode::failure;
-        }
-        return ExitCode::success;
-    }
-    if (const std::string failure = writeCsvFile(*line.csvFile, csv); !failure.empty()) {
-        errors << program_name << ": " << failure << "\n";
+    const std::string failure = *line.csvFile == standard_output_name
+                                    ? writeCsvToStandardOutput(csv)
+                                    : writeCsvFile(*line.csvFile, csv);
+    if (!failure.empty()) {
+        errors << program_name << ": " << printableText(failure) << "\n";
         return ExitCode::failure;
     }
     return ExitCode::success;

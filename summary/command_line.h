@@ -18,6 +18,7 @@ enum class ExitCode { success = 0, failure = 1, usage = 2 };
 
 struct CommandLine {
     std::vector<std::filesystem::path> sources;     // never empty once parsed
+    bool sourcesGiven = false;                      // false: the default folder
     std::optional<std::filesystem::path> csvFile;   // "-" is the standard output
     bool decimalComma = false;                      // the CSV's French form
     bool help = false;
@@ -25,10 +26,15 @@ struct CommandLine {
     std::string error;  // French; empty when the line was understood
 };
 
+// Options and sources in any order; "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The --help text.
 std::string usageText();
+
+// A problem as one line for a terminal: path, line number, message, excerpt, with every control
+// character made "?".
+std::string problemText(const Problem& problem);
 
 // The export without a window: loads the sources, writes the CSV, tells on `errors` every
 // problem met. Failure when a source is missing or the file cannot be written.

@@ -1,13 +1,13 @@
 #include "summary/csv_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <thread>
+
+#include "results/file_system.h"
+#include "results/path_text.h"
 
 namespace battues::summary {
 
@@ -21,7 +21,6 @@ constexpr std::string_view header_names[] = {
 constexpr std::size_t bytes_per_row = 160;
 constexpr std::size_t rows_per_slice = 50000;
 constexpr std::size_t most_csv_threads = 8;
-constexpr mode_t new_file_mode = 0666;
 // Dates from 1970 to 9999 are written by the fast path.
 constexpr LocalSeconds max_fast_date = 253402300800;
 
@@ -82,14 +81,6 @@ void appendWhole(std::string& out, std::int64_t value) {
     out.append(buffer, result.ptr);
 }
 
-std::string utf8Path(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-}  // namespace
-
-namespace {
 
 // The rows [first, last) of the CSV, appended to `out`.
 void appendRows(std::string& out, const ClassResults& results, const std::int32_t* first,
@@ -103,17 +94,17 @@ void appendRows(std::string& out, const ClassResults& results, const std::int32_
         out += separator;
         appendIsoDateTime(out, record.when);
         out += separator;
-        appendWhole(out, record.questions);
+        appendWhole(out, record.totals.nbquestions);
         out += separator;
-        appendWhole(out, record.right);
+        appendWhole(out, record.totals.nbjustes);
         out += separator;
-        appendWhole(out, record.wrong);
+        appendWhole(out, record.totals.nbfausses);
         out += separator;
-        appendWhole(out, record.givenUp);
+        appendWhole(out, record.totals.nbabandons);
         out += separator;
         appendNumber(out, record.averageSeconds, form);
         out += separator;
-        if (record.grade) appendNumber(out, *record.grade, form);
+        if (const std::optional<double> grade = record.totals.grade()) appendNumber(out, *grade, form);
         out += separator;
         out += file_cells[static_cast<std::size_t>(record.file)];
         out += separator;
@@ -124,25 +115,12 @@ void appendRows(std::string& out, const ClassResults& results, const std::int32_
 
 }  // namespace
 
-int writeAll(int fd, const std::vector<std::string>& pieces) {
-    for (const std::string& piece : pieces) {
-        std::string_view left = piece;
-        while (!left.empty()) {
-            const ssize_t written = ::write(fd, left.data(), left.size());
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return written < 0 ? errno : ENOSPC;
-            left.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-    return 0;
-}
-
 std::vector<std::string> csvPieces(const ClassResults& results,
                                    const std::vector<std::int32_t>& rows, CsvForm form) {
     const char separator = form == CsvForm::french ? ';' : ',';
     std::vector<std::string> file_cells;
     file_cells.reserve(results.files.size());
-    for (const auto& file : results.files) file_cells.push_back(quotedCell(utf8Path(file)));
+    for (const auto& file : results.files) file_cells.push_back(quotedCell(utf8PathText(file)));
     std::vector<std::string> pupil_cells;
     pupil_cells.reserve(results.pupils.size());
     for (const Pupil& pupil : results.pupils)
@@ -177,17 +155,6 @@ std::vector<std::string> csvPieces(const ClassResults& results,
     return parts;
 }
 
-std::string csvOf(const ClassResults& results, const std::vector<std::int32_t>& rows,
-                  CsvForm form) {
-    const std::vector<std::string> pieces = csvPieces(results, rows, form);
-    std::size_t size = 0;
-    for (const std::string& piece : pieces) size += piece.size();
-    std::string out;
-    out.reserve(size);
-    for (const std::string& piece : pieces) out += piece;
-    return out;
-}
-
 std::vector<std::int32_t> rowsByPupilAndDate(const ClassResults& results) {
     // By pupil, then date: one sort of small keys (pupil in the high bits, date below).
     struct KeyedRow {
@@ -206,23 +173,38 @@ std::vector<std::int32_t> rowsByPupilAndDate(const ClassResults& results) {
     return rows;
 }
 
+namespace {
+
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& pieces) {
+    return std::vector<std::string_view>(pieces.begin(), pieces.end());
+}
+
+}  // namespace
+
 std::string writeCsvFile(const std::filesystem::path& file, const std::vector<std::string>& pieces) {
-    const std::filesystem::path temporary =
-        file.parent_path() / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          new_file_mode);
-    if (fd < 0) return "ne peut créer " + utf8Path(file) + " : " + std::strerror(errno);
-    if (const int error = writeAll(fd, pieces); error != 0) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return "erreur d'écriture dans " + utf8Path(file) + " : " + std::strerror(error);
+    const WriteOutcome outcome = writeWholeFile(file, viewsOf(pieces), StreamTarget::write_into);
+    const std::string name = utf8PathText(file);
+    const std::string reason = outcome.systemError != 0 ? std::strerror(outcome.systemError) : "";
+    switch (outcome.error) {
+    case WriteError::none: return {};
+    case WriteError::cannot_create:
+        if (outcome.systemError == ENXIO) return "ne peut écrire dans " + name + " : aucun programme ne lit ce tube";
+        return "ne peut créer " + name + " : " + reason;
+    case WriteError::not_a_regular_file:
+        if (outcome.systemError == EISDIR) return "ne peut écrire " + name + " : c'est un dossier";
+        return "ne peut écrire " + name +
+               " : ce n'est ni un fichier ordinaire, ni un tube, ni un périphérique caractère";
+    case WriteError::read_only: return "ne peut remplacer " + name + " : fichier en lecture seule";
+    case WriteError::stopped_short: return "erreur d'écriture dans " + name + " : " + reason;
     }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return "ne peut écrire " + utf8Path(file) + " : " + std::strerror(error);
-    }
-    return {};
+    return "ne peut écrire " + name;
+}
+
+std::string writeCsvToStandardOutput(const std::vector<std::string>& pieces) {
+    const WriteOutcome outcome = writeToStandardOutput(viewsOf(pieces));
+    if (outcome.ok()) return {};
+    return std::string("erreur d'écriture sur la sortie standard : ") +
+           std::strerror(outcome.systemError);
 }
 
 }  // namespace battues::summary

@@ -24,19 +24,17 @@ enum class CsvForm { standard, french };
 std::vector<std::string> csvPieces(const ClassResults& results,
                                    const std::vector<std::int32_t>& rows,
                                    CsvForm form = CsvForm::standard);
-// The same, in one text.
-std::string csvOf(const ClassResults& results, const std::vector<std::int32_t>& rows,
-                  CsvForm form = CsvForm::standard);
-
 // Every record, by pupil and date.
 std::vector<std::int32_t> rowsByPupilAndDate(const ClassResults& results);
 
-// Writes the pieces to `fd`; returns 0 or the errno that stopped it.
-int writeAll(int fd, const std::vector<std::string>& pieces);
-
-// Writes the pieces to `file` through a temporary file renamed into place; returns an empty
-// text, or the French reason it could not.
+// Writes the pieces to `file`: a regular file (or none) is replaced atomically, a link is
+// written through, a FIFO or a character device (/dev/null, a terminal) is written into; nothing
+// is created where a device, a FIFO or a link stood. Returns an empty text, or the French reason
+// it could not.
 std::string writeCsvFile(const std::filesystem::path& file,
                          const std::vector<std::string>& pieces);
+
+// Writes the pieces to the standard output; an empty text, or the French reason it could not.
+std::string writeCsvToStandardOutput(const std::vector<std::string>& pieces);
 
 }  // namespace battues::summary

@@ -17,12 +17,15 @@ std::int64_t sortKey(TableColumn column, const ExerciseRecord& record) {
     switch (column) {
     case TableColumn::pupil: return record.pupil;  // pupils are sorted by label
     case TableColumn::when: return record.when;
-    case TableColumn::questions: return record.questions;
-    case TableColumn::right: return record.right;
-    case TableColumn::wrong: return record.wrong;
-    case TableColumn::givenUp: return record.givenUp;
+    case TableColumn::questions: return record.totals.nbquestions;
+    case TableColumn::right: return record.totals.nbjustes;
+    case TableColumn::wrong: return record.totals.nbfausses;
+    case TableColumn::givenUp: return record.totals.nbabandons;
     case TableColumn::average: return orderedBits(record.averageSeconds);
-    case TableColumn::grade: return record.grade ? orderedBits(*record.grade) : -1;
+    case TableColumn::grade: {
+        const std::optional<double> grade = record.totals.grade();
+        return grade ? orderedBits(*grade) : -1;
+    }
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "summary/exercise_table_model.h"
 
+#include "results/path_text.h"
 #include "summary/summary_texts.h"
 
 namespace battues::summary {
@@ -36,7 +37,7 @@ QVariant ExerciseTableModel::data(const QModelIndex& index, int role) const {
                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (role == Qt::ToolTipRole) {
-        return utf8(results_->files[static_cast<std::size_t>(record.file)].string()) +
+        return utf8(utf8PathText(results_->files[static_cast<std::size_t>(record.file)])) +
                QStringLiteral(", ligne ") + QString::number(record.line);
     }
     if (role != Qt::DisplayRole) return {};
@@ -44,12 +45,12 @@ QVariant ExerciseTableModel::data(const QModelIndex& index, int role) const {
     case TableColumn::pupil:
         return utf8(results_->pupils[static_cast<std::size_t>(record.pupil)].label());
     case TableColumn::when: return dateTimeText(record.when);
-    case TableColumn::questions: return record.questions;
-    case TableColumn::right: return record.right;
-    case TableColumn::wrong: return record.wrong;
-    case TableColumn::givenUp: return record.givenUp;
+    case TableColumn::questions: return record.totals.nbquestions;
+    case TableColumn::right: return record.totals.nbjustes;
+    case TableColumn::wrong: return record.totals.nbfausses;
+    case TableColumn::givenUp: return record.totals.nbabandons;
     case TableColumn::average: return secondsText(record.averageSeconds);
-    case TableColumn::grade: return markText(record.grade);
+    case TableColumn::grade: return markText(record.totals.grade());
     }
     return {};
 }

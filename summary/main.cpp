@@ -3,13 +3,31 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
+#include <cstdlib>
 #include <iostream>
 
+#include "common/qt_french_texts.h"
 #include "summary/command_line.h"
+#include "summary/printable_text.h"
 #include "summary/summary_window.h"
+
+namespace {
+
+// Qt's own warnings may quote a path from a pupil's folder: they reach the terminal as safely as
+// the program's own messages.
+void printQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::cerr << battues::summary::printableText(message.toStdString()) << '\n';
+    if (type == QtFatalMsg) std::abort();
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace battues::summary;
+    // A reader of the CSV that goes away (a pipe's, a FIFO's) makes the write fail with EPIPE,
+    // which is reported, rather than end the program unannounced.
+    ::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLine line = parseCommandLine(arguments);
     if (!line.error.empty()) {
@@ -26,14 +44,13 @@ int main(int argc, char* argv[]) {
     }
     if (line.csvFile) return static_cast<int>(exportCsv(line, std::cerr));
 
+    qInstallMessageHandler(printQtMessage);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("battues-bilan"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.battues.bilan"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("battues")));
-    const bool sources_given =
-        std::any_of(arguments.begin(), arguments.end(),
-                    [](const std::string& a) { return !a.empty() && a[0] != '-'; });
-    SummaryWindow window(line.sources, sources_given);
+    battues::loadQtFrenchTexts(application);
+    SummaryWindow window(line.sources, line.sourcesGiven);
     window.show();
     return QApplication::exec();
 }

@@ -16,7 +16,11 @@ namespace battues::summary {
 namespace {
 
 constexpr double highest_mark = 20.0;
-constexpr int mark_ticks = 5;  // 0, 5, 10, 15, 20
+constexpr double mark_tick_interval = 5.0;  // 0, 5, 10, 15, 20
+// Room beyond 0 and 20, and beyond the first and last dates, so that a point on the edge of the
+// plot is drawn whole, not cut in half.
+constexpr double mark_margin = 1.0;
+constexpr double date_margin_of_the_span = 0.03;
 constexpr int date_ticks = 6;
 constexpr qreal point_size = 6.0;
 constexpr qreal line_width = 2.0;
@@ -37,6 +41,9 @@ QDateTime axisTime(LocalSeconds when) {
 
 MarkChart::MarkChart(QWidget* parent) : QChartView(parent) {
     setRenderHint(QPainter::Antialiasing);
+    // A point drawn on the plot's edge reaches out of what the scene says changed: with the
+    // default partial updates, the markers of a chart drawn before stayed on screen.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setMinimumHeight(220);
     chart()->legend()->setAlignment(Qt::AlignRight);
     chart()->setMargins(QMargins(4, 4, 4, 4));
@@ -55,7 +62,7 @@ void MarkChart::showPupils(const ClassResults& results, const TableFilter& filte
     LocalSeconds first = std::numeric_limits<LocalSeconds>::max();
     LocalSeconds last = std::numeric_limits<LocalSeconds>::min();
     for (const ExerciseRecord& record : results.records) {
-        if (!record.grade || !filter.keepsDate(record.when)) continue;
+        if (!record.totals.grade() || !filter.keepsDate(record.when)) continue;
         if (std::find(pupils.begin(), pupils.end(), record.pupil) == pupils.end()) continue;
         marks[static_cast<std::size_t>(record.pupil)].push_back(&record);
         first = std::min(first, record.when);
@@ -67,8 +74,10 @@ void MarkChart::showPupils(const ClassResults& results, const TableFilter& filte
     time_axis->setTitleText(QStringLiteral("Date"));
     time_axis->setTickCount(date_ticks);
     auto* mark_axis = new QValueAxis;
-    mark_axis->setRange(0, highest_mark);
-    mark_axis->setTickCount(mark_ticks);
+    mark_axis->setRange(-mark_margin, highest_mark + mark_margin);
+    mark_axis->setTickType(QValueAxis::TicksDynamic);
+    mark_axis->setTickAnchor(0);
+    mark_axis->setTickInterval(mark_tick_interval);
     mark_axis->setLabelFormat(QStringLiteral("%d"));
     mark_axis->setTitleText(QStringLiteral("Note /20"));
     chart->addAxis(time_axis, Qt::AlignBottom);
@@ -76,6 +85,8 @@ void MarkChart::showPupils(const ClassResults& results, const TableFilter& filte
 
     for (const std::int32_t pupil : pupils) {
         std::vector<const ExerciseRecord*>& points = marks[static_cast<std::size_t>(pupil)];
+        // A pupil without a mark in these dates has no line, nor a place in the legend.
+        if (points.empty()) continue;
         std::stable_sort(points.begin(), points.end(),
                          [](const ExerciseRecord* a, const ExerciseRecord* b) {
                              return a->when < b->when;
@@ -92,7 +103,7 @@ void MarkChart::showPupils(const ClassResults& results, const TableFilter& filte
         values.reserve(static_cast<qsizetype>(points.size()));
         for (const ExerciseRecord* record : points)
             values.append(QPointF(static_cast<qreal>(axisTime(record->when).toMSecsSinceEpoch()),
-                                  *record->grade));
+                                  record->totals.moyenne));
         series->replace(values);
         chart->addSeries(series);
         series->attachAxis(time_axis);
@@ -112,6 +123,10 @@ void MarkChart::showPupils(const ClassResults& results, const TableFilter& filte
             first -= shortest_span / 2;
             last += shortest_span / 2;
         }
+        const auto margin = static_cast<LocalSeconds>(
+            static_cast<double>(last - first) * date_margin_of_the_span);
+        first -= margin;
+        last += margin;
     }
     time_axis->setRange(axisTime(first), axisTime(last));
 }

@@ -15,7 +15,8 @@ class MarkChart final : public QChartView {
 public:
     explicit MarkChart(QWidget* parent = nullptr);
 
-    // Draws the marks of `pupils` within the filter's dates. GUI thread.
+    // Draws the marks of `pupils` within the filter's dates, a line for each one who has marks
+    // there. GUI thread.
     void showPupils(const ClassResults& results, const TableFilter& filter,
                     const std::vector<std::int32_t>& pupils);
 };

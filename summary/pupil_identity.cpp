@@ -8,6 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "results/path_text.h"
+#include "results/utf8_text.h"
+
 namespace battues::summary {
 
 namespace fs = std::filesystem;
@@ -49,15 +52,10 @@ std::string foldedName(std::string_view name) {
     return out;
 }
 
-std::string utf8Name(const fs::path& path) {
-    const std::u8string text = path.filename().u8string();
-    return std::string(text.begin(), text.end());
-}
+// Names are shown and exported as UTF-8, whatever bytes the folder was named with.
+std::string utf8Name(const fs::path& path) { return utf8PathText(path.filename()); }
 
-std::string stemOf(const fs::path& file) {
-    const std::u8string text = file.stem().u8string();
-    return std::string(text.begin(), text.end());
-}
+std::string stemOf(const fs::path& file) { return utf8PathText(file.stem()); }
 
 bool sameFolder(const fs::path& a, const fs::path& b) {
     std::error_code error;
@@ -76,9 +74,9 @@ std::optional<UserEntry> systemUser(uid_t uid) {
         buffer.resize(buffer.size() * 2);
     if (found == nullptr) return std::nullopt;
     UserEntry user;
-    user.account = entry.pw_name ? entry.pw_name : "";
+    user.account = validUtf8(entry.pw_name ? entry.pw_name : "");
     const std::string gecos = entry.pw_gecos ? entry.pw_gecos : "";
-    user.fullName = gecos.substr(0, gecos.find(','));
+    user.fullName = validUtf8(gecos.substr(0, gecos.find(',')));
     user.home = entry.pw_dir ? entry.pw_dir : "";
     return user;
 }
@@ -108,8 +106,10 @@ Pupil pupilOfFile(const fs::path& file, const UserLookup& users) {
         if (!pupil.account.empty()) return pupil;
     }
     const std::string stem = stemOf(file);
-    const bool still_named_results = foldedName(stem) == results_file_stem ||
-                                     foldedName(stem) == "resultats";
+    // The name's own bytes, where a Latin-1 é still reads as one.
+    const std::string folded_stem = foldedName(file.stem().native());
+    const bool still_named_results =
+        folded_stem == results_file_stem || folded_stem == "resultats";
     pupil.account = still_named_results && !utf8Name(folder).empty() ? utf8Name(folder) : stem;
     return pupil;
 }

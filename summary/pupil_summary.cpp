@@ -8,7 +8,7 @@ namespace {
 
 // Least-squares slope of the marks against their rank.
 std::optional<double> slopeOf(const std::vector<double>& marks) {
-    if (marks.size() < 2) return std::nullopt;
+    if (marks.size() < fewest_marks_for_a_trend) return std::nullopt;
     const double n = static_cast<double>(marks.size());
     double sum_x = 0;
     double sum_y = 0;
@@ -49,7 +49,7 @@ std::vector<PupilSummary> summarisePupils(const ClassResults& results, const Tab
         summary.exercises = static_cast<std::int32_t>(records.size());
         std::vector<double> marks;
         for (const ExerciseRecord* record : records)
-            if (record->grade) marks.push_back(*record->grade);
+            if (const std::optional<double> grade = record->totals.grade()) marks.push_back(*grade);
         if (!marks.empty()) {
             summary.lastGrade = marks.back();
             summary.bestGrade = *std::max_element(marks.begin(), marks.end());

@@ -12,6 +12,8 @@ namespace battues::summary {
 
 // The trend is the slope of the marks over this many of the pupil's last marked exercises.
 inline constexpr std::size_t trend_exercises = 10;
+// Fewer marks than this say nothing of a trend: two or three exercises are chance.
+inline constexpr std::size_t fewest_marks_for_a_trend = 5;
 // A slope below this, in marks per exercise, is steady.
 inline constexpr double steady_trend = 0.1;
 
@@ -21,7 +23,7 @@ struct PupilSummary {
     std::optional<double> lastGrade;
     std::optional<double> bestGrade;
     std::optional<double> meanGrade;
-    std::optional<double> trend;  // marks per exercise (least squares); needs two marks
+    std::optional<double> trend;  // marks per exercise (least squares); needs five marks
 };
 
 // One summary per pupil of `results`, over the exercises the filter's dates keep (its pupil is

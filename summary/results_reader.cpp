@@ -1,62 +1,42 @@
 #include "summary/results_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <optional>
 
-#include "results/file_descriptor.h"
+#include "results/line_splitter.h"
+#include "results/utf8_text.h"
 #include "results/windows1252.h"
+#include "summary/printable_text.h"
 
 namespace battues::summary {
 
 namespace {
 
 constexpr std::size_t excerpt_characters = 80;
+constexpr std::size_t longest_utf8_character = 4;
 constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
-constexpr std::int64_t nanoseconds_per_second = 1000000000;
-constexpr char first_printable = 0x20;
-constexpr char delete_character = 0x7F;
+constexpr std::uint64_t bytes_per_megabyte = 1024 * 1024;
 
-FileVersion versionOf(const struct stat& info) {
-    FileVersion version;
-    version.device = info.st_dev;
-    version.inode = info.st_ino;
-    version.size = info.st_size;
-    version.modifiedNanoseconds =
-        static_cast<std::int64_t>(info.st_mtim.tv_sec) * nanoseconds_per_second +
-        info.st_mtim.tv_nsec;
-    return version;
-}
-
-std::string openFailure(int error) {
-    switch (error) {
-    case ENOENT: return "fichier introuvable";
-    case EACCES:
-    case EPERM: return "lecture refusée (droits d'accès)";
-    case EISDIR: return "c'est un dossier, pas un fichier";
-    default: return std::string("ne peut être ouvert (") + std::strerror(error) + ")";
+std::string readFailure(const RegularFileContent& content) {
+    switch (content.error) {
+    case ReadError::none: return {};
+    case ReadError::missing: return "fichier introuvable";
+    case ReadError::access_denied: return "lecture refusée (droits d'accès)";
+    case ReadError::is_a_directory: return "c'est un dossier, pas un fichier";
+    case ReadError::not_a_regular_file:
+        return "ce n'est pas un fichier ordinaire (tube, périphérique ou socket)";
+    case ReadError::too_large:
+        return "fichier trop grand pour un fichier de résultats (plus de " +
+               std::to_string(largest_results_file / bytes_per_megabyte) + " Mo)";
+    case ReadError::read_failed:
+        return std::string("erreur de lecture (") + std::strerror(content.systemError) + ")";
     }
+    return "erreur de lecture";
 }
 
-bool isAscii(std::string_view bytes) {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-// The line as UTF-8: ASCII and UTF-8 lines as they are, any other as Windows-1252.
-std::string utf8Of(std::string_view bytes) {
-    if (isAscii(bytes) || isWellFormedUtf8(bytes)) return std::string(bytes);
-    return windows1252ToUtf8(bytes);
-}
-
-// The same into `out`, whose buffer is kept from one line to the next.
+// The line as UTF-8 into `out`, whose buffer is kept from one line to the next: UTF-8 lines as
+// they are, any other as Windows-1252.
 void utf8Into(std::string_view bytes, std::string& out) {
-    if (isAscii(bytes) || isWellFormedUtf8(bytes)) {
+    if (isWellFormedUtf8(bytes)) {
         out.assign(bytes);
         return;
     }
@@ -64,25 +44,20 @@ void utf8Into(std::string_view bytes, std::string& out) {
     windows1252AppendUtf8(bytes, out);
 }
 
-// The start of a damaged line, safe to show: control bytes become "?".
+// The start of a damaged line, safe to show.
 std::string excerptOf(std::string_view bytes) {
-    std::string text = utf8Of(bytes.substr(0, excerpt_characters * 4));
-    std::string out;
+    std::string text;
+    utf8Into(bytes.substr(0, excerpt_characters * longest_utf8_character), text);
+    std::size_t end = 0;
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size() && characters < excerpt_characters; ++characters) {
-        std::size_t length = 1;
-        while (i + length < text.size() &&
-               (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
-            ++length;
-        const char c = text[i];
-        if (length == 1 && (c < first_printable || c == delete_character) && c >= 0)
-            out += '?';
-        else
-            out.append(text, i, length);
-        i += length;
+    while (end < text.size() && characters < excerpt_characters) {
+        end += utf8StepAt(text, end).length;
+        ++characters;
     }
-    if (characters == excerpt_characters) out += "…";
-    return out;
+    std::string excerpt = printableText(std::string_view(text).substr(0, end));
+    if (end < text.size() || bytes.size() > excerpt_characters * longest_utf8_character)
+        excerpt += "…";
+    return excerpt;
 }
 
 bool isBlankLine(std::string_view line) {
@@ -100,57 +75,34 @@ void addDamaged(FileReading& reading, std::int32_t number, LineError error, bool
 
 }  // namespace
 
-FileVersion currentVersion(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return FileVersion{};
-    return versionOf(info);
-}
-
-FileReading readResultsBytes(std::string_view bytes) {
+FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
     FileReading reading;
     if (bytes.substr(0, utf8_byte_order_mark.size()) == utf8_byte_order_mark)
         bytes.remove_prefix(utf8_byte_order_mark.size());
 
-    // First pass on the raw bytes: where the lines are, and the date order they prove (the
-    // date is ASCII in every locale that writes digits, so it needs no decoding).
+    // First pass, on the file's bytes: where the lines are, and what each shows of the locale
+    // that wrote it.
     struct Candidate {
         std::int32_t number;
         std::string_view bytes;
+        FileDateOrders::FormId form;
+        std::optional<DateOrder> proven;
     };
     std::vector<Candidate> candidates;
-    std::optional<DateOrder> proven;
+    FileDateOrders orders(machine);
     std::string text;  // one line as UTF-8, its buffer reused from line to line
-    const char* position = bytes.data();
-    const char* const end = position + bytes.size();
+    LineSplitter lines(bytes);
     std::int32_t number = 0;
-    while (position < end) {
-        const auto* line_end = position;
-        while (line_end < end && *line_end != '\r' && *line_end != '\n') ++line_end;
-        const std::string_view raw(position, static_cast<std::size_t>(line_end - position));
+    for (SplitLine line; lines.next(line);) {
         ++number;
-        if (raw.size() > longest_results_line) {
-            addDamaged(reading, number, LineError::not_an_exercise_line, true, raw);
-        } else if (!isBlankLine(raw)) {
-            if (!proven) proven = provenDateOrder(raw);
-            candidates.push_back({number, raw});
+        if (line.text.size() > longest_results_line) {
+            addDamaged(reading, number, LineError::not_an_exercise_line, true, line.text);
+        } else if (!isBlankLine(line.text)) {
+            const LineDate date = lineDateOfLine(line.text);
+            candidates.push_back({number, line.text, orders.add(date), date.provenOrder()});
         }
-        if (line_end == end) break;
-        const bool crlf = *line_end == '\r' && line_end + 1 < end && line_end[1] == '\n';
-        position = line_end + (crlf ? 2 : 1);
     }
 
-    // The locale that wrote the file is unknown: a day above 12 anywhere settles the order.
-    DateOrder order = DateOrder::day_first;
-    if (proven) {
-        order = *proven;
-    } else {
-        for (const Candidate& candidate : candidates) {
-            utf8Into(candidate.bytes, text);
-            if (isResultsHeader(text)) continue;
-            order = likelyDateOrder(text);
-            break;
-        }
-    }
     reading.lines.reserve(candidates.size());
     for (const Candidate& candidate : candidates) {
         utf8Into(candidate.bytes, text);
@@ -158,58 +110,32 @@ FileReading readResultsBytes(std::string_view bytes) {
             reading.hasHeader = true;
             continue;
         }
-        ParsedResultsLine parsed = parseExerciseLine(text, order);
-        if (parsed.error == LineError::none)
-            reading.lines.push_back({candidate.number, parsed.values});
-        else
+        const OrderChoice choice = orders.orderFor(candidate.form, candidate.proven);
+        ParsedResultsLine parsed = parseExerciseLine(text, choice.order);
+        if (parsed.error != LineError::none) {
             addDamaged(reading, candidate.number, parsed.error, false, candidate.bytes);
+            continue;
+        }
+        if (choice.guessed) {
+            if (reading.guessed.count++ == 0) reading.guessed.firstLine = candidate.number;
+            reading.guessed.order = choice.order;
+        }
+        reading.lines.push_back({candidate.number, parsed.values, choice.guessed});
     }
     return reading;
 }
 
-FileReading readResultsFile(const std::filesystem::path& path, std::uint64_t largest) {
-    FileReading reading;
-    // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        reading.failure = openFailure(errno);
+FileReading readResultsFile(const std::filesystem::path& path, DateOrder machine,
+                            std::uint64_t largest) {
+    const RegularFileContent content =
+        readRegularFile(path, static_cast<std::size_t>(largest));
+    if (content.error != ReadError::none) {
+        FileReading reading;
+        reading.failure = readFailure(content);
         return reading;
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        reading.failure = openFailure(errno);
-        return reading;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        reading.failure = openFailure(EISDIR);
-        return reading;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        reading.failure = "ce n'est pas un fichier ordinaire (tube, périphérique ou socket)";
-        return reading;
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > largest) {
-        reading.failure = "fichier trop grand pour un fichier de résultats (" +
-                          std::to_string(info.st_size / (1024 * 1024)) + " Mo)";
-        return reading;
-    }
-    // Never more than the size seen, so that a file growing while it is read cannot stall us.
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            reading.failure = std::string("erreur de lecture (") + std::strerror(errno) + ")";
-            return reading;
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    const FileVersion version = versionOf(info);
-    reading = readResultsBytes(bytes);
-    reading.version = version;
+    FileReading reading = readResultsBytes(content.bytes, machine);
+    reading.version = content.version;
     return reading;
 }
 

@@ -1,14 +1,17 @@
 #pragma once
-// Reads one results file for the summary, whatever it holds: only a regular file of a bounded
-// size is read (a FIFO, a device or a huge file gives a message at once), lines end at CR LF,
-// lone CR or lone LF, bytes are Windows-1252 (or UTF-8 when the whole line is), and every line
-// that is neither the header nor an exercise line is counted and kept for the teacher.
+// Reads one results file for the summary, whatever it holds, through the results layer: only a
+// regular file of a bounded size is read (a FIFO, a device or a huge file gives a message at
+// once), lines are split as the save splits them, bytes are Windows-1252 (or UTF-8 when the whole
+// line is), each line's date is read in the order the file's evidence gives, and every line that
+// is neither the header nor an exercise line is counted and kept for the teacher.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "results/date_order.h"
+#include "results/file_system.h"
 #include "results/results_line.h"
 
 namespace battues::summary {
@@ -23,6 +26,7 @@ inline constexpr std::size_t damaged_lines_listed = 50;
 struct ReadLine {
     std::int32_t number = 0;  // from 1
     ResultsLineValues values;
+    bool orderGuessed = false;  // its day and month read as this computer writes them
 };
 
 struct DamagedLine {
@@ -32,13 +36,12 @@ struct DamagedLine {
     std::string excerpt;  // printable UTF-8, cut short
 };
 
-// What identifies a file's version, so that an unchanged file is not read again.
-struct FileVersion {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = -1;
-    std::int64_t modifiedNanoseconds = 0;
-    bool operator==(const FileVersion&) const = default;
+// The lines whose order of day and month nothing in the file told: read the way this computer
+// writes dates.
+struct GuessedDates {
+    std::int64_t count = 0;
+    std::int32_t firstLine = 0;
+    DateOrder order = DateOrder::day_first;
 };
 
 struct FileReading {
@@ -47,18 +50,17 @@ struct FileReading {
     std::vector<ReadLine> lines;
     std::vector<DamagedLine> damaged;  // the first damaged_lines_listed
     std::int64_t damagedCount = 0;
+    GuessedDates guessed;
     bool hasHeader = false;
 };
 
-// The version of the file at `path` as it stands (size -1 when it cannot be seen).
-FileVersion currentVersion(const std::filesystem::path& path);
-
 // Reads the file; never blocks on a FIFO or a device, never reads more than `largest` bytes.
+// `machine`: the order of this computer's short date, for the dates nothing else decides.
 // Keeps no state: the loader calls it on several worker threads at once.
-FileReading readResultsFile(const std::filesystem::path& path,
+FileReading readResultsFile(const std::filesystem::path& path, DateOrder machine,
                             std::uint64_t largest = largest_results_file);
 
 // The lines of a file's bytes (already read), as readResultsFile sees them.
-FileReading readResultsBytes(std::string_view bytes);
+FileReading readResultsBytes(std::string_view bytes, DateOrder machine);
 
 }  // namespace battues::summary

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 #include <utility>
 
+#include "results/file_system.h"
 #include "summary/pupil_identity.h"
 
 namespace battues::summary {
@@ -59,8 +61,23 @@ public:
     ScanResult take() { return std::move(result_); }
 
 private:
-    void addFile(const fs::path& file) {
-        if (seen_files_.insert(file.string()).second) result_.files.push_back(file);
+    // Files are told apart by device and inode, so that a link to a file, or to a folder
+    // already searched, does not count it twice; one that cannot be seen, by its path.
+    void addFile(const fs::path& found) {
+        std::error_code error;
+        fs::path real = fs::canonical(found, error);
+        if (error) real = found;
+        const FileVersion version = fileVersion(real);
+        std::size_t& index = version.size >= 0
+                                 ? files_by_identity_[{version.device, version.inode}]
+                                 : files_by_path_[real.native()];
+        if (index == 0) {
+            result_.files.push_back({real, {found}});
+            index = result_.files.size();
+            return;
+        }
+        std::vector<fs::path>& paths = result_.files[index - 1].foundAt;
+        if (std::find(paths.begin(), paths.end(), found) == paths.end()) paths.push_back(found);
     }
 
     // Whether the folder was already searched (reached again through a link).
@@ -124,7 +141,9 @@ private:
     const DirectoryLister& lister_;
     const int depth_;
     ScanResult result_;
-    std::set<std::string> seen_files_;
+    // Index + 1 of each file in result_.files.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> files_by_identity_;
+    std::map<std::string, std::size_t> files_by_path_;
     std::set<std::pair<dev_t, ino_t>> seen_folders_;
 };
 

@@ -33,14 +33,21 @@ using DirectoryLister = std::function<DirectoryListing(const std::filesystem::pa
 // The system's listing (opendir/readdir).
 DirectoryListing listDirectory(const std::filesystem::path& folder);
 
+// One results file, however many paths lead to it.
+struct FoundFile {
+    std::filesystem::path path;                  // links resolved: where the file really is
+    std::vector<std::filesystem::path> foundAt;  // every path the scan reached it by
+};
+
 struct ScanResult {
-    std::vector<std::filesystem::path> files;     // absolute, each once, in the order found
+    std::vector<FoundFile> files;                 // each file once (by device and inode), in the order found
     std::vector<std::filesystem::path> folders;   // every folder listed: where new files may appear
     std::vector<Problem> problems;                // folders skipped, sources missing
 };
 
 // Searches every source. Hidden folders are not entered, nor a home's other folders once its
-// Solfanterra folder is found, nor a folder twice (a symbolic link loop).
+// Solfanterra folder is found, nor a folder twice (a symbolic link loop); a file reached twice
+// (a link to a file or to a folder) is found once.
 ScanResult findResultsFiles(const std::vector<std::filesystem::path>& sources,
                             const DirectoryLister& lister = listDirectory,
                             int depth = deepest_home);

@@ -10,39 +10,29 @@ namespace battues::summary {
 
 namespace {
 
-constexpr int most_mark_decimals = 3;
+constexpr int mark_decimals = 2;
+constexpr int seconds_decimals = 2;
 constexpr int trend_decimals = 1;
-constexpr int mean_decimals = 1;
 
-const QLocale& french() {
-    static const QLocale locale(QLocale::French, QLocale::France);
-    return locale;
-}
-
-// Up to three decimals, trailing zeros dropped: 12,85, 20, 5,599.
-QString shortNumber(double value) {
-    QString text = french().toString(value, 'f', most_mark_decimals);
-    if (text.contains(french().decimalPoint())) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(french().decimalPoint())) text.chop(french().decimalPoint().size());
-    }
-    return text;
-}
+// The teacher's own decimal separator, as the rest of the desktop shows numbers.
+QString number(double value, int decimals) { return QLocale().toString(value, 'f', decimals); }
 
 }  // namespace
 
-QString markText(std::optional<double> mark) { return mark ? shortNumber(*mark) : no_mark_text; }
-
-QString meanText(std::optional<double> mean) {
-    return mean ? french().toString(*mean, 'f', mean_decimals) : no_mark_text;
+QString markText(std::optional<double> mark) {
+    return mark ? number(*mark, mark_decimals) : no_mark_text;
 }
 
-QString secondsText(double seconds) { return shortNumber(seconds) + QStringLiteral(" s"); }
+QString meanText(std::optional<double> mean) { return markText(mean); }
+
+QString secondsText(double seconds) {
+    return number(seconds, seconds_decimals) + QStringLiteral(" s");
+}
 
 QString trendText(std::optional<double> trend) {
     if (!trend) return no_mark_text;
     if (std::abs(*trend) < steady_trend) return QStringLiteral("→ stable");
-    const QString amount = french().toString(std::abs(*trend), 'f', trend_decimals);
+    const QString amount = number(std::abs(*trend), trend_decimals);
     return *trend > 0 ? QStringLiteral("↗ +") + amount : QStringLiteral("↘ −") + amount;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The texts the summary window shows, in French: marks with a decimal comma, dates, trends.
+// The texts the summary window shows, in French: marks, times and trends with the teacher's
+// decimal separator, dates, trends.
 
 #include <QDateTime>
 #include <QString>
@@ -12,10 +13,11 @@ namespace battues::summary {
 // Shown where there is no mark (a question was open at quit, or no marked exercise).
 inline const QString no_mark_text = QStringLiteral("—");
 
-// 12,85 — the value as the pupil's line wrote it, with a decimal comma.
+// A mark to two decimals, so that a column of them aligns: 12,85, 5,00, 19,60.
 QString markText(std::optional<double> mark);
-// A mean mark to one decimal: 11,2.
+// A mean mark, as a mark.
 QString meanText(std::optional<double> mean);
+// An average answer time to two decimals: "7,90 s".
 QString secondsText(double seconds);
 // "↗ +0,8" / "→ stable" / "↘ −1,2", in marks per exercise.
 QString trendText(std::optional<double> trend);

@@ -21,6 +21,8 @@
 #include "summary/csv_export.h"
 #include "summary/exercise_table_model.h"
 #include "summary/mark_chart.h"
+#include "results/path_text.h"
+#include "summary/printable_text.h"
 #include "summary/pupil_summary_model.h"
 #include "summary/summary_texts.h"
 
@@ -36,8 +38,8 @@ constexpr int most_watched_paths = 4000;
 // With more pupils than this the chart starts empty: the teacher picks whom to compare.
 constexpr int pupils_charted_at_start = 8;
 constexpr int status_message_ms = 5000;
-constexpr int initial_width = 1180;
-constexpr int initial_height = 820;
+constexpr int initial_width = 1130;
+constexpr int initial_height = 785;
 const QString window_title = QStringLiteral("Bilan des battues");
 
 fs::path pathOf(const QString& text) { return fs::path(text.toStdString()); }
@@ -135,6 +137,7 @@ void SummaryWindow::reload() {
     showChart();
     showProblems();
     watchFiles();
+    fitTablesToTheirColumns();
 }
 
 TableFilter SummaryWindow::currentFilter() const {
@@ -169,7 +172,7 @@ void SummaryWindow::applyFilter() {
         status += QStringLiteral(" — %1 lignes illisibles (voir Problèmes)").arg(results.damagedLines);
     if (results.files.empty()) {
         QStringList where;
-        for (const fs::path& source : sources_) where.append(utf8(source.string()));
+        for (const fs::path& source : sources_) where.append(utf8(utf8PathText(source)));
         status = QStringLiteral("Aucun fichier de résultats trouvé dans %1 : ajoutez des fichiers "
                                 "ou un dossier, ou déposez-les sur la fenêtre.")
                      .arg(where.join(QStringLiteral(", ")));
@@ -196,16 +199,22 @@ void SummaryWindow::selectChartedPupils(const std::function<bool(std::int32_t)>&
                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void SummaryWindow::showChart() { chart_->showPupils(loaded_.results, currentFilter(), chartedPupils()); }
+void SummaryWindow::showChart() {
+    // The pupil the table shows is the one the chart shows; otherwise those chosen in the summary.
+    const TableFilter filter = currentFilter();
+    const std::vector<std::int32_t> pupils =
+        filter.pupil ? std::vector<std::int32_t>{*filter.pupil} : chartedPupils();
+    chart_->showPupils(loaded_.results, filter, pupils);
+}
 
 void SummaryWindow::showProblems() {
     problem_list_->clear();
     for (const Problem& problem : loaded_.results.problems) {
-        QString text = utf8(problem.path.string());
-        if (problem.line > 0) text += QStringLiteral(", ligne %1").arg(problem.line);
-        text += QStringLiteral(" : ") + utf8(problem.message);
-        if (!problem.excerpt.empty()) text += QStringLiteral(" « ") + utf8(problem.excerpt) + QStringLiteral(" »");
-        problem_list_->addItem(text);
+        std::string text = utf8PathText(problem.path);
+        if (problem.line > 0) text += ", ligne " + std::to_string(problem.line);
+        text += " : " + problem.message;
+        if (!problem.excerpt.empty()) text += " « " + problem.excerpt + " »";
+        problem_list_->addItem(utf8(printableText(text)));
     }
     const int count = problem_list_->count();
     bottom_tabs_->setTabText(1, count == 0 ? QStringLiteral("Problèmes")
@@ -215,6 +224,8 @@ void SummaryWindow::showProblems() {
 void SummaryWindow::watchFiles() {
     const QStringList old_paths = watcher_->files() + watcher_->directories();
     if (!old_paths.isEmpty()) watcher_->removePaths(old_paths);
+    // Qt takes paths as UTF-8: a name that is not cannot be watched itself, and its folder's
+    // changes still bring a reload.
     QStringList paths;
     for (const fs::path& file : loaded_.results.files) paths.append(utf8(file.string()));
     for (const fs::path& folder : loaded_.watchedFolders) paths.append(utf8(folder.string()));

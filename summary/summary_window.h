@@ -17,6 +17,7 @@ class QDateEdit;
 class QFileSystemWatcher;
 class QLabel;
 class QListWidget;
+class QSplitter;
 class QTableView;
 class QTabWidget;
 
@@ -65,6 +66,8 @@ private:
     // Selects the summary's rows of the pupils `charted` keeps, without redrawing the chart.
     void selectChartedPupils(const std::function<bool(std::int32_t)>& charted);
     void showProblems();
+    // The tables' least widths: every column of the exercises whole, the summary's numbers.
+    void fitTablesToTheirColumns();
     void watchFiles();
     void chooseFiles();
     void chooseFolder();
@@ -87,6 +90,7 @@ private:
     MarkChart* chart_ = nullptr;
     QListWidget* problem_list_ = nullptr;
     QTabWidget* bottom_tabs_ = nullptr;
+    QSplitter* tables_ = nullptr;
     QLabel* status_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer reload_delay_;

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "summary/exercise_table_model.h"
 #include "summary/mark_chart.h"
@@ -23,9 +25,32 @@ namespace battues::summary {
 
 namespace {
 
-constexpr int exercise_table_width = 700;
-constexpr int pupil_table_width = 480;
 constexpr int filter_gap = 16;
+// The least a stretched pupil column keeps: a short name, or the start of a long one.
+constexpr int least_exercise_pupil_column = 80;
+constexpr int least_summary_pupil_column = 40;
+// Rows measured for a column's width: the numbers of a results line have few widths, and a
+// class's million rows must not hold up the window.
+constexpr int rows_measured = 200;
+
+// The width of a column's widest cell among the first rows, or of its title.
+int columnWidth(const QTableView* view, int column) {
+    int width = view->horizontalHeader()->sectionSizeHint(column);
+    const int rows = std::min(view->model()->rowCount(), rows_measured);
+    for (int row = 0; row < rows; ++row)
+        width = std::max(width, view->sizeHintForIndex(view->model()->index(row, column)).width());
+    return width;
+}
+
+// The width `view` needs to show every column whole, its first (the pupil's, stretched) at
+// `least_first`, with room for a vertical scroll bar when it has one.
+int neededWidth(const QTableView* view, int least_first, bool scrolls) {
+    int width = 2 * view->frameWidth() + least_first;
+    if (scrolls) width += view->verticalScrollBar()->sizeHint().width();
+    for (int column = 1; column < view->model()->columnCount(); ++column)
+        width += columnWidth(view, column);
+    return width;
+}
 
 // A part of the window with its title above it.
 QWidget* titled(const QString& title, QWidget* content, QWidget* parent) {
@@ -33,6 +58,8 @@ QWidget* titled(const QString& title, QWidget* content, QWidget* parent) {
     auto* layout = new QVBoxLayout(part);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(title, part);
+    // A long title is cut rather than widen its table.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -77,8 +104,13 @@ void SummaryWindow::buildWidgets() {
     exercise_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     exercise_view_->setAlternatingRowColors(true);
     exercise_view_->verticalHeader()->hide();
+    // Every column whole, the pupil's taking what is left, its long names elided.
     exercise_view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    exercise_view_->horizontalHeader()->setStretchLastSection(true);
+    exercise_view_->horizontalHeader()->setSectionResizeMode(static_cast<int>(TableColumn::pupil),
+                                                             QHeaderView::Stretch);
+    exercise_view_->horizontalHeader()->setStretchLastSection(false);
+    exercise_view_->setTextElideMode(Qt::ElideRight);
+    exercise_view_->setWordWrap(false);
     exercise_view_->setAccessibleName(QStringLiteral("Exercices"));
 
     pupil_model_ = new PupilSummaryModel(this);
@@ -89,16 +121,20 @@ void SummaryWindow::buildWidgets() {
     pupil_view_->verticalHeader()->hide();
     pupil_view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     pupil_view_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    pupil_view_->horizontalHeader()->setStretchLastSection(false);
+    pupil_view_->setTextElideMode(Qt::ElideRight);
+    pupil_view_->setWordWrap(false);
     pupil_view_->setToolTip(QStringLiteral("Choisissez les élèves dont la courbe est tracée"));
     pupil_view_->setAccessibleName(QStringLiteral("Bilan par élève"));
 
-    auto* tables = new QSplitter(Qt::Horizontal, central);
-    tables->addWidget(titled(QStringLiteral("Exercices"), exercise_view_, central));
-    tables->addWidget(titled(QStringLiteral("Bilan par élève — les élèves choisis ont leur courbe"),
-                             pupil_view_, central));
-    tables->setStretchFactor(0, 3);
-    tables->setStretchFactor(1, 2);
-    tables->setSizes({exercise_table_width, pupil_table_width});
+    tables_ = new QSplitter(Qt::Horizontal, central);
+    tables_->addWidget(titled(QStringLiteral("Exercices"), exercise_view_, central));
+    tables_->addWidget(titled(QStringLiteral("Bilan par élève — les élèves choisis ont leur courbe"),
+                              pupil_view_, central));
+    // The exercises keep the width their columns need; the summary takes what is left.
+    tables_->setStretchFactor(0, 0);
+    tables_->setStretchFactor(1, 1);
+    tables_->setChildrenCollapsible(false);
 
     chart_ = new MarkChart(central);
     problem_list_ = new QListWidget(central);
@@ -107,7 +143,7 @@ void SummaryWindow::buildWidgets() {
     bottom_tabs_->addTab(problem_list_, QStringLiteral("Problèmes"));
 
     auto* parts = new QSplitter(Qt::Vertical, central);
-    parts->addWidget(tables);
+    parts->addWidget(tables_);
     parts->addWidget(bottom_tabs_);
     parts->setStretchFactor(0, 3);
     parts->setStretchFactor(1, 2);
@@ -130,6 +166,15 @@ void SummaryWindow::buildWidgets() {
     });
     connect(pupil_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SummaryWindow::showChart);
+}
+
+void SummaryWindow::fitTablesToTheirColumns() {
+    // The exercises never narrower than their columns need (the splitter, whose summary side
+    // stretches, gives them that much at first), the summary by pupil never narrower than its
+    // numbers; its pupil column elides first, since the chart names the pupils in full. A width
+    // the teacher set by dragging stays, as long as it is wide enough.
+    exercise_view_->setMinimumWidth(neededWidth(exercise_view_, least_exercise_pupil_column, true));
+    pupil_view_->setMinimumWidth(neededWidth(pupil_view_, least_summary_pupil_column, false));
 }
 
 void SummaryWindow::buildActions() {

@@ -206,7 +206,7 @@ env_playing_streams() {
 env_start_xvfb() {
   local fifo=$ENV_DIR/displayfd display=""
   mkfifo "$fifo" || return 1
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$ENV_DIR/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >"$ENV_DIR/xvfb.log" 2>&1 &
   ENV_XVFB_PID=$!
   env_track_pid "$ENV_XVFB_PID"
   read -r -t $((ENV_START_TIMEOUT_TENTHS / 10)) display <"$fifo"

@@ -43,6 +43,7 @@ private slots:
     void init();
     void hiddenQuestionButtonHandsNoFocusToQuitAndKeysWork();
     void spaceWhileAQuestionPlaysReplaysIt();
+    void rReplaysWheneverTheLoudspeakerIsShown();
     void arrowsAndReturnAnswerAsAPressOnTheCell();
     void focusFrameLiesOutsideEveryDrawing();
     void onlyControlQQuitsAndItSaves();
@@ -94,6 +95,37 @@ void KeyboardTest::spaceWhileAQuestionPlaysReplaysIt() {
     const auto notes = f.port.noteOns();
     QCOMPARE(static_cast<int>(notes.size()), 16);
     QCOMPARE(std::count(notes.begin(), notes.end(), 84), 16L);
+}
+
+void KeyboardTest::rReplaysWheneverTheLoudspeakerIsShown() {
+    KeyboardFixture f;
+    // Before the first question the loudspeaker is hidden: R plays nothing.
+    f.pressKey(Qt::Key_R);
+    QVERIFY(f.port.noteOns().empty());
+    QCOMPARE(f.record().nbquestions, 0);
+    // During the question, as Space: a nested replay from the first note, no lights.
+    f.nextQuestionIs(1);
+    bool lit_while_open = false;
+    f.clock.at(f.clock.now() + 100, [&] { f.postKey(Qt::Key_R); });
+    f.clock.at(f.clock.now() + 2000, [&] { lit_while_open = f.form.beatLights().layer().mark().has_value(); });
+    f.pressKey(Qt::Key_Space);
+    QCOMPARE(f.port.noteOns().size(), std::size_t{16});
+    QVERIFY(!lit_while_open);
+    // Closed (given up), where Space would ask the next question: R replays it, with lights.
+    f.pressKey(Qt::Key_Escape);
+    QVERIFY(!f.record().attente);
+    f.port.clear();
+    bool lit_while_closed = false;
+    f.clock.at(f.clock.now() + 100, [&] { lit_while_closed = f.form.beatLights().layer().mark().has_value(); });
+    f.pressKey(Qt::Key_R);
+    QCOMPARE(f.record().nbquestions, 1);
+    QCOMPARE(f.port.noteOns().size(), std::size_t{8});
+    QVERIFY(lit_while_closed);
+    // With a modifier it is not the loudspeaker's key.
+    f.port.clear();
+    f.pressKey(Qt::Key_R, Qt::ShiftModifier);
+    f.pressKey(Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(f.port.noteOns().empty());
 }
 
 void KeyboardTest::arrowsAndReturnAnswerAsAPressOnTheCell() {
@@ -195,13 +227,15 @@ void KeyboardTest::onlyControlQQuitsAndItSaves() {
 
 void KeyboardTest::buttonsAndCellsHaveFrenchNames() {
     KeyboardFixture f;
-    const std::pair<QWidget*, const char*> buttons[] = {{f.form.BitBtn1, "Nouvelle question"},
-                                                        {f.form.BitBtn3, "Abandonner"},
-                                                        {f.form.BitBtn4, "Réécouter"},
-                                                        {f.form.BitBtn5, "Quitter"}};
-    for (const auto& [button, words] : buttons) {
-        QCOMPARE(button->toolTip(), QString::fromUtf8(words));
-        QCOMPARE(button->accessibleName(), QString::fromUtf8(words));
+    // The tooltip names the key that does the same.
+    const std::tuple<QWidget*, const char*, const char*> buttons[] = {
+        {f.form.BitBtn1, "Nouvelle question", "Nouvelle question (Espace)"},
+        {f.form.BitBtn3, "Abandonner", "Abandonner (Échap)"},
+        {f.form.BitBtn4, "Réécouter", "Réécouter (R)"},
+        {f.form.BitBtn5, "Quitter", "Quitter (Ctrl+Q)"}};
+    for (const auto& [button, name, tooltip] : buttons) {
+        QCOMPARE(button->toolTip(), QString::fromUtf8(tooltip));
+        QCOMPARE(button->accessibleName(), QString::fromUtf8(name));
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     }
     QAccessibleInterface* board = QAccessible::queryAccessibleInterface(f.form.Image1);

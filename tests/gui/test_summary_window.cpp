@@ -1,14 +1,22 @@
 // The summary window offscreen: the table's rows, sorting, the pupil and date filters, the
-// per-pupil summary, the chart's series, the problems list, and a new line appearing on its own.
+// per-pupil summary, the chart's series, the problems list, a new line appearing on its own,
+// every column visible at the first size, and Qt's own texts in French.
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeAxis>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
+#include <QValueAxis>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
 
+#include "common/qt_french_texts.h"
 #include "results/results_file.h"
 #include "summary/mark_chart.h"
 #include "summary/summary_window.h"
@@ -44,15 +52,46 @@ int rowOf(QTableView* view, const QString& pupil) {
     return -1;
 }
 
+QStringList seriesNames(MarkChart* chart) {
+    QStringList names;
+    for (QAbstractSeries* series : chart->chart()->series()) names.append(series->name());
+    return names;
+}
+
+int legendEntries(MarkChart* chart) {
+    return static_cast<int>(chart->chart()->legend()->markers().size());
+}
+
+// Whether every column of `view`, its title and its first visible row, lies whole inside what
+// the view shows.
+void verifyEveryColumnShows(QTableView* view) {
+    const QRect shown = view->viewport()->rect();
+    QHeaderView* header = view->horizontalHeader();
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        const int left = header->sectionViewportPosition(column);
+        QVERIFY2(left >= 0 && left + header->sectionSize(column) <= header->viewport()->width(),
+                 qPrintable(title + " is cut off"));
+        QVERIFY2(header->sectionSize(column) >= header->fontMetrics().horizontalAdvance(title) ||
+                     column == 0,
+                 qPrintable(title + " is narrower than its title"));
+        const QRect cell_shown = view->visualRect(view->model()->index(0, column));
+        QVERIFY2(shown.contains(cell_shown), qPrintable(title + "'s cells are cut off"));
+    }
+}
+
 }  // namespace
 
 class SummaryWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+
     void init() {
-        QVERIFY(root_.isValid());
-        homes_ = fs::path(root_.path().toStdString());
+        root_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(root_->isValid());
+        homes_ = fs::path(root_->path().toStdString());
         writeFile(homes_ / "alice/Solfanterra/Résultats.txt",
                   header + exercise("04/03/2024 10:00:00", 4, 2, "10") +
                       exercise("11/03/2024 10:00:00", 4, 3, "15") +
@@ -67,7 +106,10 @@ private slots:
             std::vector<fs::path>{homes_}, true,
             ClassLoader(listDirectory, [](uid_t) { return std::optional<UserEntry>(); }));
     }
-    void cleanup() { window_.reset(); }
+    void cleanup() {
+        window_.reset();
+        root_.reset();
+    }
 
     void tableShowsEveryExerciseAndSortsByAnyColumn() {
         QTableView* view = window_->exerciseView();
@@ -77,7 +119,7 @@ private slots:
         QCOMPARE(cell(view, 0, 7), QStringLiteral("—"));
 
         view->sortByColumn(static_cast<int>(TableColumn::grade), Qt::DescendingOrder);
-        QCOMPARE(cell(view, 0, 7), QStringLiteral("20"));
+        QCOMPARE(cell(view, 0, 7), QStringLiteral("20,00"));
         QCOMPARE(cell(view, 0, 0), QStringLiteral("bob"));
         QCOMPARE(cell(view, 5, 7), QStringLiteral("—"));  // no mark sorts below 0
         view->sortByColumn(static_cast<int>(TableColumn::pupil), Qt::AscendingOrder);
@@ -109,13 +151,45 @@ private slots:
         const int alice = rowOf(pupils, "alice");
         QVERIFY(alice >= 0);
         QCOMPARE(cell(pupils, alice, 1), QStringLiteral("3"));        // exercises
-        QCOMPARE(cell(pupils, alice, 2), QStringLiteral("15"));       // last mark
-        QCOMPARE(cell(pupils, alice, 3), QStringLiteral("15"));       // best
-        QCOMPARE(cell(pupils, alice, 4), QStringLiteral("12,5"));     // mean, to one decimal
-        QCOMPARE(cell(pupils, alice, 5), QStringLiteral("↗ +5,0"));   // 10 then 15
-        const int bob = rowOf(pupils, "bob");
-        QCOMPARE(cell(pupils, bob, 5), QStringLiteral("↘ −15,0"));
+        QCOMPARE(cell(pupils, alice, 2), QStringLiteral("15,00"));    // last mark
+        QCOMPARE(cell(pupils, alice, 3), QStringLiteral("15,00"));    // best
+        QCOMPARE(cell(pupils, alice, 4), QStringLiteral("12,50"));    // mean
+        QCOMPARE(cell(pupils, alice, 5), QStringLiteral("—"));        // two marks tell no trend
         QCOMPARE(cell(pupils, rowOf(pupils, "chloe"), 5), QStringLiteral("—"));
+    }
+
+    void trendFromFiveMarksUp() {
+        // Eve's last marks rise by two a time; frank has four marks only.
+        std::string eve = header;
+        std::string frank = header;
+        for (int i = 0; i < 5; ++i) {
+            const std::string day = std::to_string(10 + i) + "/04/2024 10:00:00";
+            eve += exercise(day, 10, 2 + i, std::to_string(8 + 2 * i));
+            if (i < 4) frank += exercise(day, 5, 5 - i, std::to_string(20 - 4 * i));
+        }
+        writeFile(homes_ / "eve/Solfanterra/Résultats.txt", eve);
+        writeFile(homes_ / "frank/Solfanterra/Résultats.txt", frank);
+        window_->reload();
+        QTableView* pupils = window_->pupilView();
+        QCOMPARE(cell(pupils, rowOf(pupils, "eve"), 1), QStringLiteral("5"));
+        QCOMPARE(cell(pupils, rowOf(pupils, "eve"), 5), QStringLiteral("↗ +2,0"));
+        QCOMPARE(cell(pupils, rowOf(pupils, "frank"), 5), QStringLiteral("—"));
+    }
+
+    void marksHaveTwoDecimalsInTheTeachersOwnSeparatorAndAlignRight() {
+        QTableView* view = window_->exerciseView();
+        view->sortByColumn(static_cast<int>(TableColumn::grade), Qt::DescendingOrder);
+        const QModelIndex mark = view->model()->index(0, static_cast<int>(TableColumn::grade));
+        QCOMPARE(mark.data().toString(), QStringLiteral("20,00"));
+        QCOMPARE(view->model()->index(1, static_cast<int>(TableColumn::grade)).data().toString(),
+                 QStringLiteral("15,00"));
+        QVERIFY(mark.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString english = mark.data().toString();
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        QCOMPARE(english, QStringLiteral("20.00"));
+        QCOMPARE(view->model()->index(0, static_cast<int>(TableColumn::average)).data().toString(),
+                 QStringLiteral("5,00 s"));
     }
 
     void chartHasOneSeriesPerSelectedPupil() {
@@ -141,6 +215,65 @@ private slots:
         QCOMPARE(bob->count(), 2);
     }
 
+    void chartFollowsThePupilFilterAndListsOnlyPupilsWithMarks() {
+        MarkChart* chart = window_->chart();
+        QCOMPARE(seriesNames(chart), QStringList({"alice", "bob", "chloe"}));
+        window_->pupilFilter()->setCurrentIndex(window_->pupilFilter()->findText("bob"));
+        QCOMPARE(seriesNames(chart), QStringList({"bob"}));
+        QCOMPARE(legendEntries(chart), 1);
+        window_->pupilFilter()->setCurrentIndex(0);
+        QCOMPARE(seriesNames(chart), QStringList({"alice", "bob", "chloe"}));
+
+        // From the 13th on, only alice's exercise without a mark and bob's 5: alice has no line.
+        window_->firstDayEdit()->setDate(QDate(2024, 3, 12));
+        QCOMPARE(seriesNames(chart), QStringList({"bob"}));
+        QCOMPARE(legendEntries(chart), 1);
+        window_->pupilFilter()->setCurrentIndex(window_->pupilFilter()->findText("alice"));
+        QVERIFY(chart->chart()->series().isEmpty());
+        QCOMPARE(legendEntries(chart), 0);
+    }
+
+    void chartPointsOnItsEdgesAreInsideItsAxes() {
+        const QList<QAbstractAxis*> marks = window_->chart()->chart()->axes(Qt::Vertical);
+        const QList<QAbstractAxis*> dates = window_->chart()->chart()->axes(Qt::Horizontal);
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(dates.size(), 1);
+        auto* mark_axis = qobject_cast<QValueAxis*>(marks[0]);
+        auto* date_axis = qobject_cast<QDateTimeAxis*>(dates[0]);
+        QVERIFY(mark_axis && date_axis);
+        // Bob's 20 and the first and last dates are points of the chart, drawn whole.
+        QVERIFY(mark_axis->max() > 20.0 && mark_axis->min() < 0.0);
+        qreal first = std::numeric_limits<qreal>::max();
+        qreal last = std::numeric_limits<qreal>::lowest();
+        for (QAbstractSeries* series : window_->chart()->chart()->series())
+            for (const QPointF& point : qobject_cast<QLineSeries*>(series)->points()) {
+                first = std::min(first, point.x());
+                last = std::max(last, point.x());
+            }
+        QVERIFY(date_axis->min().toMSecsSinceEpoch() < first);
+        QVERIFY(date_axis->max().toMSecsSinceEpoch() > last);
+    }
+
+    void everyColumnShowsAtTheFirstSize() {
+        // A pupil with a long full name: the pupil columns elide it, the others stay whole.
+        writeFile(homes_ / "dimitri-alexandre-de-la-fontaine-saint-exupery/Solfanterra/Résultats.txt",
+                  header + exercise("07/03/2024 09:00:00", 30, 29, "19,33"));
+        window_->reload();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QCOMPARE(window_->size(), QSize(1130, 785));
+        verifyEveryColumnShows(window_->exerciseView());
+        verifyEveryColumnShows(window_->pupilView());
+    }
+
+    void qtsOwnTextsAreFrench() {
+        QVERIFY2(loadQtFrenchTexts(*QCoreApplication::instance()),
+                 "Qt's French translation is missing: install qt6-translations-l10n");
+        QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annuler"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Open)->text().remove('&'), QStringLiteral("Ouvrir"));
+    }
+
     void damagedLineIsListedWithItsFileAndNumber() {
         QListWidget* problems = window_->problemList();
         QCOMPARE(problems->count(), 1);
@@ -152,13 +285,9 @@ private slots:
     void newLineOfAPupilAppearsWithoutAnyAction() {
         QTableView* view = window_->exerciseView();
         QCOMPARE(view->model()->rowCount(), 6);
-        ExerciseTotals totals;
-        totals.nbquestions = 2;
-        totals.nbjustes = 2;
-        totals.reflexion = 8;
-        totals.moyenne = 20;
+        const ExerciseTotals totals{2, 2, 0, 0, 20};
         appendResultsLine(homes_ / "chloe/Solfanterra/Résultats.txt", [&] {
-            return exerciseLine(totals, LocalDateTime{2024, 3, 20, 9, 30, 0, 0},
+            return exerciseLine({LocalDateTime{2024, 3, 20, 9, 30, 0, 0}, totals, 4},
                                 FrenchLocaleFormat());
         });
         // The save renames a new file over the old one: the watcher must see it.
@@ -166,7 +295,7 @@ private slots:
         // A new pupil's first save, in a home that had no results folder yet.
         fs::create_directory(homes_ / "dan");
         appendResultsLine(homes_ / "dan/Solfanterra/Résultats.txt", [&] {
-            return exerciseLine(totals, LocalDateTime{2024, 3, 20, 9, 40, 0, 0},
+            return exerciseLine({LocalDateTime{2024, 3, 20, 9, 40, 0, 0}, totals, 4},
                                 FrenchLocaleFormat());
         });
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 8, 10000);
@@ -180,7 +309,7 @@ private slots:
 
     void exportWritesTheRowsShown() {
         window_->pupilFilter()->setCurrentIndex(window_->pupilFilter()->findText("alice"));
-        const QString file = root_.filePath("export.csv");
+        const QString file = root_->filePath("export.csv");
         QCOMPARE(window_->exportShownRows(file, CsvForm::french), QString());
         QFile csv(file);
         QVERIFY(csv.open(QIODevice::ReadOnly));
@@ -190,7 +319,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir root_;
+    std::unique_ptr<QTemporaryDir> root_;
     fs::path homes_;
     std::unique_ptr<SummaryWindow> window_;
 };

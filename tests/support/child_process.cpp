@@ -18,6 +18,21 @@ namespace {
 
 constexpr rlim_t child_address_space_bytes = rlim_t{1} << 30;
 
+// AddressSanitizer, ThreadSanitizer and MemorySanitizer reserve terabytes of shadow memory at
+// start, far past any cap, so a child under one of them would fail at its first allocation.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitizer_built_in = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr bool sanitizer_built_in = true;
+#else
+constexpr bool sanitizer_built_in = false;
+#endif
+#else
+constexpr bool sanitizer_built_in = false;
+#endif
+
 void dropAllCapabilities() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
@@ -26,8 +41,10 @@ void dropAllCapabilities() {
 
 [[noreturn]] void runChild(const std::function<std::string()>& run, int result_channel) {
     dropAllCapabilities();
-    const rlimit address_space{child_address_space_bytes, child_address_space_bytes};
-    ::setrlimit(RLIMIT_AS, &address_space);
+    if (!sanitizer_built_in) {
+        const rlimit address_space{child_address_space_bytes, child_address_space_bytes};
+        ::setrlimit(RLIMIT_AS, &address_space);
+    }
     std::string result;
     try {
         result = run();

@@ -11,7 +11,8 @@
 namespace battues::testing {
 
 // A forked child running a function as a pupil's program runs: without the capabilities through
-// which root reads and writes any file, and with its address space capped at 1 GiB.
+// which root reads and writes any file, and with its address space capped at 1 GiB (not in a
+// build with a sanitizer, whose shadow memory alone is larger).
 class ChildProcess {
 public:
     // Forks now; the child runs `run` and hands back the text it returns.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "exercise/exercise_view.h"
 
@@ -33,6 +34,7 @@ public:
     }
     void showError(const std::string& utf8) override { errors.push_back(utf8); }
     void closeWindow() override { ++close_requests; }
+    void announce(const std::string& utf8) override { announcements.push_back(utf8); }
 
     // Queues an event (a press) for the next message processing.
     void queue(std::function<void()> event) { pending.push_back(std::move(event)); }
@@ -53,6 +55,7 @@ public:
     int pumps = 0;
     int close_requests = 0;
     std::vector<std::string> errors;
+    std::vector<std::string> announcements;  // what a screen reader was told, in order
     std::deque<std::function<void()>> pending;
 };
 

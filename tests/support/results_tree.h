@@ -23,26 +23,28 @@ inline const std::string worked_example_bytes =
     "Fausses: 3, Abandons: 2, Rapidit\xE9: 7,90 sec., Note: 12,85\r\n";
 inline const std::string old_lines = header_bytes + "05/03/2024 10:00:00 earlier exercise\r\n";
 
-inline ExerciseTotals scoreOf(int questions, int right, int wrong, int given_up,
-                              double answer_time, double grade) {
-    ExerciseTotals record;
-    record.nbquestions = questions;
-    record.nbjustes = right;
-    record.nbfausses = wrong;
-    record.nbabandons = given_up;
-    record.reflexion = answer_time;
-    record.moyenne = grade;
-    return record;
-}
-
 inline LocalDateTime at(int hour, int minute, int second, int millisecond = 0) {
     return LocalDateTime{2024, 3, 5, hour, minute, second, millisecond};
 }
 
-inline const ExerciseTotals worked_example_record = scoreOf(11, 9, 3, 2, 87.0, 180.0 / 14.0);
+// The line an exercise with these totals saves at `when`: its average is the total answer time
+// over the questions, as the exercise computes it.
+inline ResultsLineValues lineAtQuit(int questions, int right, int wrong, int given_up,
+                                    double answer_time, double grade, LocalDateTime when) {
+    ResultsLineValues line;
+    line.when = when;
+    line.totals = ExerciseTotals{questions, right, wrong, given_up, grade};
+    line.averageSeconds = answer_time / questions;
+    return line;
+}
+
+// The worked example of the results line: 11 questions, 9 right, 3 wrong, 2 given up, 87 s, 180/14.
+inline ResultsLineValues workedExampleAt(LocalDateTime when) {
+    return lineAtQuit(11, 9, 3, 2, 87.0, 180.0 / 14.0, when);
+}
 
 inline std::string workedExampleLine() {
-    return exerciseLine(worked_example_record, at(14, 7, 9), FrenchLocaleFormat());
+    return exerciseLine(workedExampleAt(at(14, 7, 9)), FrenchLocaleFormat());
 }
 
 // The bytes of a regular file, read in one go (a test file may be a sparse 64 MiB).
@@ -62,7 +64,7 @@ inline void writeBytes(const std::filesystem::path& file, const std::string& byt
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string pathText(const std::filesystem::path& file) {
+inline std::string displayedPath(const std::filesystem::path& file) {
     const std::u8string text = file.u8string();
     return std::string(text.begin(), text.end());
 }
@@ -121,10 +123,10 @@ inline std::string saveNormally(const TempTree& tree) {
 }
 
 inline std::string cannotOpen(const TempTree& tree) {
-    return "Ne peut ouvrir le fichier " + pathText(tree.file) + ".";
+    return "Ne peut ouvrir le fichier " + displayedPath(tree.file) + ".";
 }
 inline std::string cannotCreate(const TempTree& tree) {
-    return "Ne peut créer le fichier " + pathText(tree.file) + ".";
+    return "Ne peut créer le fichier " + displayedPath(tree.file) + ".";
 }
 
 inline void folderWithOldLines(const TempTree& tree) {

@@ -50,6 +50,7 @@ TEST(QuestionCycle, RightAnswerWhileThePlaybackRuns) {
     EXPECT_TRUE(f.view.isShown(ExerciseButton::BitBtn4));
     EXPECT_EQ(r.reflexion, 1);  // the press was handled a second after the question (+ one note)
     EXPECT_EQ(f.view.caption(Caption::Label8), "Moyenne  : 20");
+    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"question 1", "juste : 2 temps 3+2"}));
 }
 
 TEST(QuestionCycle, WrongAnswerStopsThePlaybackAndLeavesTheQuestionOpen) {
@@ -70,6 +71,7 @@ TEST(QuestionCycle, WrongAnswerStopsThePlaybackAndLeavesTheQuestionOpen) {
     EXPECT_EQ(f.view.caption(Caption::Label7), "Réflexion moy.: 0 sec.");
     EXPECT_EQ(f.view.caption(Caption::Label8), "Moyenne  : 0");
     EXPECT_EQ(r.reflexion, 0);
+    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"question 1", "faux"}));
 }
 
 TEST(QuestionCycle, TwoWrongThenRightCountsTheTimeToTheRightPress) {
@@ -90,6 +92,9 @@ TEST(QuestionCycle, TwoWrongThenRightCountsTheTimeToTheRightPress) {
     EXPECT_EQ(r.debut, 36000);
     EXPECT_EQ(r.fin, 36000 + right_press_ms / 1000);
     EXPECT_EQ(r.reflexion, right_press_ms / 1000);
+    // Each wrong press is told, the second as the first.
+    EXPECT_EQ(f.view.announcements,
+              (std::vector<std::string>{"question 1", "faux", "faux", "juste : 4 temps réguliers"}));
 }
 
 TEST(QuestionCycle, StopGivesUpShowsTheAnswerThenPlaysTenRandomNotes) {
@@ -106,6 +111,7 @@ TEST(QuestionCycle, StopGivesUpShowsTheAnswerThenPlaysTenRandomNotes) {
     EXPECT_EQ(f.view.highlight_top, 17 + 4 * 81);
     EXPECT_EQ(f.view.caption(Caption::Label9), "12 temps 3+3+3+3");
     EXPECT_EQ(f.view.caption(Caption::Label8), "Moyenne  : 0");
+    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"question 1", "abandon : 12 temps 3+3+3+3"}));
     EXPECT_TRUE(f.view.isShown(ExerciseButton::BitBtn1));
     EXPECT_FALSE(f.view.isShown(ExerciseButton::BitBtn3));
     const auto notes = f.port.noteOns();
@@ -134,6 +140,7 @@ TEST(QuestionCycle, LoudspeakerReplaysAtTheSameTempoAndChangesNoCounter) {
     EXPECT_EQ(after.nbabandons, before.nbabandons);
     EXPECT_EQ(after.reflexion, before.reflexion);
     EXPECT_TRUE(f.view.highlight_shown);
+    EXPECT_EQ(f.view.announcements.size(), 2u);  // the question and its give-up: a replay tells nothing
 }
 
 TEST(QuestionCycle, PressWithNoQuestionOpenOnlyStopsAReplay) {
@@ -150,6 +157,7 @@ TEST(QuestionCycle, PressWithNoQuestionOpenOnlyStopsAReplay) {
     EXPECT_TRUE(std::all_of(notes.begin(), notes.end(), isRhythmNote));
     EXPECT_EQ(f.exercise.record().nbjustes, before.nbjustes);
     EXPECT_EQ(f.exercise.record().nbfausses, before.nbfausses);
+    EXPECT_EQ(f.view.announcements.size(), 2u);
 }
 
 TEST(QuestionCycle, AQuestionIsClosedOnceWhateverIsPressedWhileItCloses) {
@@ -177,6 +185,7 @@ TEST(QuestionCycle, AQuestionIsClosedOnceWhateverIsPressedWhileItCloses) {
     EXPECT_EQ(countRuns(f.port.noteOns(), erreur_notes), 0);
     EXPECT_EQ(r.reflexion, 1);
     EXPECT_EQ(f.view.caption(Caption::Label9), "3 temps 3+2+2");
+    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"question 1", "juste : 3 temps 3+2+2"}));
 }
 
 TEST(QuestionCycle, NextQuestionAskedWhileStopClosesTheLastDoesNotGiveItsAnswerAway) {
@@ -197,6 +206,8 @@ TEST(QuestionCycle, NextQuestionAskedWhileStopClosesTheLastDoesNotGiveItsAnswerA
     EXPECT_TRUE(r.attente);  // the second question played to its end and waits for an answer
     EXPECT_EQ(f.view.caption(Caption::Label9), "");
     EXPECT_FALSE(f.view.highlight_shown);
+    // Nor is it told: only the two questions are.
+    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"question 1", "question 2"}));
     // What was heard last is the new metre's closing note, not the give-up signal.
     const auto notes = f.port.noteOns();
     EXPECT_EQ(std::vector<int>(notes.end() - 4, notes.end()), (std::vector<int>{84, 72, 72, 84}));
@@ -222,6 +233,28 @@ TEST(QuestionCycle, ThirtyQuestionsAskEveryMetreOnceAndThenNoMore) {
     EXPECT_EQ(f.port.messages.size(), played);
     f.exercise.BitBtn4Click();  // replay still works
     EXPECT_GT(f.port.messages.size(), played);
+}
+
+TEST(QuestionCycle, TheLastQuestionClosedTellsTheExerciseIsOver) {
+    // Given up or answered right, the 30th question's outcome says so; none before it does.
+    for (const bool answer_right : {false, true}) {
+        SCOPED_TRACE(answer_right);
+        ExerciseFixture f;
+        for (int q = 1; q < 30; ++q) {
+            f.stopAt(f.clock.now() + 10);
+            f.exercise.BitBtn1Click();
+        }
+        for (const std::string& told : f.view.announcements)
+            EXPECT_EQ(told.find("terminé"), std::string::npos) << told;
+        f.view.announcements.clear();
+        const int last = f.exercise.record().ordre[30];
+        if (answer_right) f.pressAt(f.clock.now() + 10, last);
+        else f.stopAt(f.clock.now() + 10);
+        f.exercise.BitBtn1Click();
+        const std::string outcome = (answer_right ? "juste : " : "abandon : ") + nombattue(last);
+        EXPECT_EQ(f.view.announcements,
+                  (std::vector<std::string>{"question 30", outcome + ". Exercice terminé"}));
+    }
 }
 
 TEST(QuestionCycle, PressGridTable) {

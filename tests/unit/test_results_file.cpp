@@ -8,7 +8,6 @@
 #include <string>
 
 #include "results/results_file.h"
-#include "results/windows1252.h"
 #include "tests/support/results_tree.h"
 
 namespace battues {
@@ -22,8 +21,7 @@ using namespace battues::testing;
 
 struct LineCase {
     const char* name;
-    ExerciseTotals record;
-    LocalDateTime when;
+    ResultsLineValues line;
     const char* separator;
     std::string expected;
 };
@@ -34,7 +32,7 @@ class ExerciseLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ExerciseLineTest, WritesTheExerciseAsThePupilSawIt) {
     const LineCase& c = GetParam();
-    EXPECT_EQ(exerciseLine(c.record, c.when, FrenchLocaleFormat(c.separator)), c.expected);
+    EXPECT_EQ(exerciseLine(c.line, FrenchLocaleFormat(c.separator)), c.expected);
 }
 
 const std::string title = " Reconnaissance auditive de battues ";
@@ -42,74 +40,46 @@ const std::string title = " Reconnaissance auditive de battues ";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExerciseLineTest,
     ::testing::Values(
-        LineCase{"WorkedExample", worked_example_record, at(14, 7, 9), ",",
+        LineCase{"WorkedExample", workedExampleAt(at(14, 7, 9)), ",",
                  "05/03/2024 14:07:09" + title +
                      ", Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, "
                      "Rapidité: 7,90 sec., Note: 12,85"},
-        LineCase{"WorkedExampleWithPointSeparator", worked_example_record, at(14, 7, 9), ".",
+        LineCase{"WorkedExampleWithPointSeparator", workedExampleAt(at(14, 7, 9)), ".",
                  "05/03/2024 14:07:09" + title +
                      ", Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, "
                      "Rapidité: 7.90 sec., Note: 12.85"},
-        LineCase{"OneQuestionStillOpen", scoreOf(1, 0, 0, 0, 0.0, no_grade_yet), at(9, 30, 0),
+        LineCase{"OneQuestionStillOpen", lineAtQuit(1, 0, 0, 0, 0.0, no_grade_yet, at(9, 30, 0)),
                  ",",
                  "05/03/2024 09:30:00" + title +
                      ", Questions: 1, Justes: 0, Fausses: 0, Abandons: 0, "
                      "Rapidité: 0 sec., Note: 21"},
-        LineCase{"AverageIsCutNotRounded", scoreOf(3, 3, 0, 0, 2.0, 20.0), at(9, 30, 0), ",",
+        LineCase{"AverageIsCutNotRounded", lineAtQuit(3, 3, 0, 0, 2.0, 20.0, at(9, 30, 0)), ",",
                  "05/03/2024 09:30:00" + title +
                      ", Questions: 3, Justes: 3, Fausses: 0, Abandons: 0, "
                      "Rapidité: 0,66 sec., Note: 20"},
-        LineCase{"AverageCutAfterItsSeparator", scoreOf(1, 1, 0, 0, 123.456, 20.0), at(9, 30, 0),
+        LineCase{"AverageCutAfterItsSeparator", lineAtQuit(1, 1, 0, 0, 123.456, 20.0, at(9, 30, 0)),
                  ",",
                  "05/03/2024 09:30:00" + title +
                      ", Questions: 1, Justes: 1, Fausses: 0, Abandons: 0, "
                      "Rapidité: 123, sec., Note: 20"},
-        LineCase{"GradeOfSevenRightInTwentyFiveIsExact", scoreOf(25, 7, 18, 0, 50.0, 20.0 * 7 / 25),
-                 at(9, 30, 0), ",",
+        LineCase{"GradeOfSevenRightInTwentyFiveIsExact", lineAtQuit(25, 7, 18, 0, 50.0, 20.0 * 7 / 25, at(9, 30, 0)),
+                 ",",
                  "05/03/2024 09:30:00" + title +
                      ", Questions: 25, Justes: 7, Fausses: 18, Abandons: 0, "
                      "Rapidité: 2 sec., Note: 5,6"},
-        LineCase{"AtMidnightTheDateStandsAlone", worked_example_record, at(0, 0, 0), ",",
+        LineCase{"AtMidnightTheDateStandsAlone", workedExampleAt(at(0, 0, 0)), ",",
                  "05/03/2024" + title +
                      ", Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, "
                      "Rapidité: 7,90 sec., Note: 12,85"},
-        LineCase{"OneSecondAfterMidnightKeepsTheTime", worked_example_record, at(0, 0, 1), ",",
+        LineCase{"OneSecondAfterMidnightKeepsTheTime", workedExampleAt(at(0, 0, 1)), ",",
                  "05/03/2024 00:00:01" + title +
                      ", Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, "
                      "Rapidité: 7,90 sec., Note: 12,85"},
-        LineCase{"MidnightAndAFewMillisecondsKeepsTheTime", worked_example_record,
-                 at(0, 0, 0, 250), ",",
+        LineCase{"MidnightAndAFewMillisecondsKeepsTheTime", workedExampleAt(at(0, 0, 0, 250)),
+                 ",",
                  "05/03/2024 00:00:00" + title +
                      ", Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, "
                      "Rapidité: 7,90 sec., Note: 12,85"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------------------------
-// Conversion of the new line to the file's code page.
-
-struct ConversionCase {
-    const char* name;
-    std::string utf8;
-    std::string expected;
-};
-
-void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
-
-class Windows1252Test : public ::testing::TestWithParam<ConversionCase> {};
-
-TEST_P(Windows1252Test, ConvertsOrMarksEachCharacter) {
-    EXPECT_EQ(utf8ToWindows1252(GetParam().utf8), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Windows1252Test,
-    ::testing::Values(
-        ConversionCase{"AccentedLetterIsOneByte", "Rapidité", "Rapidit\xE9"},
-        ConversionCase{"EuroSignAndEnDash", "\u20AC \u2013", std::string("\x80 \x96")},
-        ConversionCase{"LettersWindows1252LacksAreMarked", "\u0142\u65E5x", "??x"},
-        ConversionCase{"MalformedByteIsMarkedAndTheRestKept", "a\xFF" "b\xC3(c", "a?b?(c"},
-        ConversionCase{"SequenceCutShortAtTheEnd", "ab\xE2\x82", "ab??"},
-        ConversionCase{"EmptyText", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A locale whose texts hold characters Windows-1252 cannot hold.
@@ -125,7 +95,7 @@ public:
 TEST(ResultsFileEncoding, LocaleCharactersWindows1252LacksAreWrittenAsQuestionMarks) {
     TempTree tree;
     appendResultsLine(tree.file, [] {
-        return exerciseLine(worked_example_record, at(14, 7, 9), FarEasternLocale());
+        return exerciseLine(workedExampleAt(at(14, 7, 9)), FarEasternLocale());
     });
     EXPECT_EQ(readBytes(tree.file),
               header_bytes + "2024?3?5? 14:07:09 \xB5" + title +

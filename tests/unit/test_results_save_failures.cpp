@@ -26,6 +26,7 @@
 #include "results/results_file.h"
 #include "results/results_lock.h"
 #include "tests/support/child_process.h"
+#include "tests/support/overlapping_saves.h"
 #include "tests/support/results_tree.h"
 
 namespace battues {
@@ -310,59 +311,51 @@ TEST(ResultsFileLock, LockHeldPastTheWaitFailsAsAFileThatCannotBeCreatedAndLoses
     EXPECT_EQ(readBytes(tree.file), old_lines + worked_example_bytes);
 }
 
-// The text of save `index` of copy `copy`, as the concurrency test tells them apart.
-std::string lineOf(char copy, int index) {
-    return std::string("copy ") + copy + " save " + std::to_string(index);
-}
-
 TEST(ResultsFileLock, TwoProgramsSavingAtOnceKeepEveryLineOnce) {
-    constexpr int saves_each = 200;
-    constexpr char copies[] = {'A', 'B'};
-    // Back to back, as no pupil saves: one copy may wait for many saves of the other, so the
-    // wait is long here; the bounded wait has its own test above.
-    const SaveLimits patient{SaveLimits{}.largest_file_bytes, 60s};
     TempTree tree;
-    int start_gate[2];
-    ASSERT_EQ(::pipe(start_gate), 0);
-
-    std::vector<std::unique_ptr<ChildProcess>> savers;
-    for (const char copy : copies) {
-        savers.push_back(std::make_unique<ChildProcess>([&, copy] {
-            char go = 0;
-            if (::read(start_gate[0], &go, 1) != 1) return std::string("no start");
-            for (int i = 0; i < saves_each; ++i) {
-                const std::string outcome = outcomeOf([&] {
-                    appendResultsLine(
-                        tree.file, [&] { return lineOf(copy, i); }, writeFileAtomically, patient);
-                });
-                if (outcome != "saved") return outcome + " at " + lineOf(copy, i);
-            }
-            return std::string("saved");
-        }));
-    }
-    ASSERT_EQ(::write(start_gate[1], "go", 2), 2);
-    for (auto& saver : savers) EXPECT_EQ(saver->result(120s), "saved");
-    ::close(start_gate[0]);
-    ::close(start_gate[1]);
-
-    // Every line once, and each copy's lines in the order it saved them.
-    const std::string content = readBytes(tree.file);
-    std::map<char, std::string> lines_of_copy;
-    ASSERT_TRUE(content.starts_with(header_bytes));
-    for (std::size_t position = header_bytes.size(); position < content.size();) {
-        const std::size_t end = content.find("\r\n", position);
-        ASSERT_NE(end, std::string::npos) << "a line without CR LF";
-        const std::string line = content.substr(position, end + 2 - position);
-        lines_of_copy[line.size() > 5 ? line[5] : '?'] += line;
-        position = end + 2;
-    }
-    for (const char copy : copies) {
-        std::string expected;
-        for (int i = 0; i < saves_each; ++i) expected += lineOf(copy, i) + "\r\n";
-        EXPECT_EQ(lines_of_copy[copy], expected) << "the lines of copy " << copy;
-    }
-    EXPECT_EQ(lines_of_copy.size(), std::size(copies)) << "lines of no copy";
+    expectOverlappingSavesKeepEveryLine(tree);
 }
+
+// What a pupil, or a program cleaning up, may leave at the name of a lock file.
+void folderAt(const fs::path& path) { fs::create_directories(path / "inside"); }
+void fifoAt(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }
+void linkAt(const fs::path& path) { fs::create_symlink("/dev/null", path); }
+
+TEST(ResultsFileLock, LockFileReplacedByAFolderStillKeepsEveryLineOfOverlappingSaves) {
+    TempTree tree;
+    fs::create_directories(tree.folder);
+    folderAt(lockFileFor(tree.file));
+    expectOverlappingSavesKeepEveryLine(tree);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(heldFileFor(lockFileFor(tree.file)))));
+}
+
+struct NoLockCase {
+    const char* name;
+    std::function<void(const fs::path&)> block;
+};
+
+void PrintTo(const NoLockCase& c, std::ostream* out) { *out << c.name; }
+
+class NoLockTest : public ::testing::TestWithParam<NoLockCase> {};
+
+// Without a lock an overlapping save could lose a line and say it saved: the save says it cannot
+// create the file, and nothing is touched.
+TEST_P(NoLockTest, SaysItCannotCreateTheFileAndTouchesNothing) {
+    TempTree tree;
+    folderWithOldLines(tree);
+    const fs::path lock_file = lockFileFor(tree.file);
+    GetParam().block(lock_file);
+    GetParam().block(heldFileFor(lock_file));
+    const auto before = tree.snapshot();
+    EXPECT_EQ(saveInChild(tree), cannotCreate(tree));
+    EXPECT_EQ(tree.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, NoLockTest,
+                         ::testing::Values(NoLockCase{"Folders", folderAt},
+                                           NoLockCase{"Fifos", fifoAt},
+                                           NoLockCase{"Links", linkAt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Saves killed midway.

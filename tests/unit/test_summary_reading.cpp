@@ -30,12 +30,12 @@ void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 class ResultsReaderBreakTest : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(ResultsReaderBreakTest, ReadsBothExercisesWithTheirLineNumbers) {
-    const FileReading reading = readResultsBytes(GetParam().bytes);
+    const FileReading reading = readResultsBytes(GetParam().bytes, DateOrder::day_first);
     EXPECT_EQ(reading.damagedCount, 0);
     ASSERT_EQ(reading.lines.size(), 2u);
-    EXPECT_EQ(reading.lines[0].values.questions, 11);
+    EXPECT_EQ(reading.lines[0].values.totals.nbquestions, 11);
     EXPECT_EQ(reading.lines[1].values.when.day, 13);
-    EXPECT_EQ(reading.lines[1].values.grade, 20.0);
+    EXPECT_EQ(reading.lines[1].values.totals.grade(), 20.0);
     EXPECT_EQ(reading.lines[0].number, 2);
     EXPECT_EQ(reading.lines[1].number, 3);
 }
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResultsReader, DamagedLinesAreCountedAndKeptWithTheirNumbers) {
     std::string bytes = header_bytes + "\r\n" + line_one + "\r\nnot a result\r\n\r\n" +
                         std::string("\x00\x01\x02\xFF", 4) + "\r\n" + line_two + "\r\n";
-    const FileReading reading = readResultsBytes(bytes);
+    const FileReading reading = readResultsBytes(bytes, DateOrder::day_first);
     EXPECT_TRUE(reading.hasHeader);
     EXPECT_EQ(reading.lines.size(), 2u);
     ASSERT_EQ(reading.damagedCount, 2);
@@ -73,7 +73,7 @@ TEST(ResultsReader, DamagedLinesAreCountedAndKeptWithTheirNumbers) {
 TEST(ResultsReader, BeyondTheListedDamagedLinesTheRestAreStillCounted) {
     std::string bytes;
     for (int i = 0; i < 1000; ++i) bytes += "junk\n";
-    const FileReading reading = readResultsBytes(bytes);
+    const FileReading reading = readResultsBytes(bytes, DateOrder::day_first);
     EXPECT_EQ(reading.damagedCount, 1000);
     EXPECT_EQ(reading.damaged.size(), damaged_lines_listed);
 }
@@ -83,7 +83,7 @@ TEST(ResultsReader, MonthFirstFileIsReadMonthFirstOnceADayProvesIt) {
     const std::string bytes =
         exerciseBytes("03/05/2024 02:07:09 PM", 1, 1, "7,90", "20") + "\r\n" +
         exerciseBytes("03/25/2024 09:00:00 AM", 1, 1, "3,5", "20") + "\r\n";
-    const FileReading reading = readResultsBytes(bytes);
+    const FileReading reading = readResultsBytes(bytes, DateOrder::day_first);
     ASSERT_EQ(reading.lines.size(), 2u);
     EXPECT_EQ(reading.lines[0].values.when.month, 3);
     EXPECT_EQ(reading.lines[0].values.when.day, 5);
@@ -105,19 +105,19 @@ public:
 };
 
 struct RoundTripCase {
-    ExerciseTotals totals;
-    LocalDateTime when;
+    ResultsLineValues saved;
     double average;               // as the line writes it
     std::optional<double> grade;  // as the line writes it
 };
 
 TEST(ResultsRoundTrip, TheSummaryReadsBackWhatTheExerciseSaved) {
+    // The 13th and later days prove the order of each file's lines.
     const std::vector<RoundTripCase> cases = {
-        {{11, 9, 3, 2, 87.0, 180.0 / 14.0}, {2024, 3, 5, 14, 7, 9, 0}, 7.9, 12.85},
-        {{1, 0, 0, 0, 0.0, no_grade_yet}, {2024, 3, 6, 9, 30, 0, 0}, 0.0, std::nullopt},
-        {{3, 1, 2, 0, 2.0, 20.0 / 3.0}, {2024, 12, 31, 23, 59, 59, 0}, 0.66, 6.666},
-        {{1, 1, 0, 0, 123.456, 20.0}, {2025, 1, 1, 0, 0, 0, 0}, 123.0, 20.0},
-        {{25, 7, 18, 0, 50.0, 20.0 * 7 / 25}, {2025, 1, 2, 8, 0, 0, 0}, 2.0, 5.6},
+        {{{2024, 3, 5, 14, 7, 9, 0}, {11, 9, 3, 2, 180.0 / 14.0}, 87.0 / 11}, 7.9, 12.85},
+        {{{2024, 3, 16, 9, 30, 0, 0}, {1, 0, 0, 0, no_grade_yet}, 0.0}, 0.0, std::nullopt},
+        {{{2024, 12, 31, 23, 59, 59, 0}, {3, 1, 2, 0, 20.0 / 3.0}, 2.0 / 3}, 0.66, 6.666},
+        {{{2025, 1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 20.0}, 123.456}, 123.0, 20.0},
+        {{{2025, 1, 2, 8, 0, 0, 0}, {25, 7, 18, 0, 20.0 * 7 / 25}, 2.0}, 2.0, 5.6},
     };
     const FrenchLocaleFormat french;
     const FrenchLocaleFormat french_with_point(".");
@@ -127,23 +127,24 @@ TEST(ResultsRoundTrip, TheSummaryReadsBackWhatTheExerciseSaved) {
         TemporaryFolder folder;
         const fs::path file = folder.root() / "Solfanterra" / "Résultats.txt";
         for (const RoundTripCase& c : cases)
-            appendResultsLine(file, [&] { return exerciseLine(c.totals, c.when, *locale); });
-        const FileReading reading = readResultsFile(file);
+            appendResultsLine(file, [&] { return exerciseLine(c.saved, *locale); });
+        const FileReading reading = readResultsFile(file, DateOrder::day_first);
         ASSERT_TRUE(reading.failure.empty()) << reading.failure;
         EXPECT_TRUE(reading.hasHeader);
         EXPECT_EQ(reading.damagedCount, 0);
+        EXPECT_EQ(reading.guessed.count, 0);
         ASSERT_EQ(reading.lines.size(), cases.size());
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE("line " + std::to_string(i) + ", separator " + locale->decimalSeparator());
             const ResultsLineValues& v = reading.lines[i].values;
             const RoundTripCase& c = cases[i];
-            EXPECT_EQ(v.questions, c.totals.nbquestions);
-            EXPECT_EQ(v.right, c.totals.nbjustes);
-            EXPECT_EQ(v.wrong, c.totals.nbfausses);
-            EXPECT_EQ(v.givenUp, c.totals.nbabandons);
+            EXPECT_EQ(v.totals.nbquestions, c.saved.totals.nbquestions);
+            EXPECT_EQ(v.totals.nbjustes, c.saved.totals.nbjustes);
+            EXPECT_EQ(v.totals.nbfausses, c.saved.totals.nbfausses);
+            EXPECT_EQ(v.totals.nbabandons, c.saved.totals.nbabandons);
             EXPECT_EQ(v.averageSeconds, c.average);
-            EXPECT_EQ(v.grade, c.grade);
-            expectSameSecond(v.when, c.when);
+            EXPECT_EQ(v.totals.grade(), c.grade);
+            expectSameSecond(v.when, c.saved.when);
         }
     }
 }
@@ -153,7 +154,7 @@ TEST(ResultsReaderHostile, FifoIsRefusedWithoutWaitingForAWriter) {
     TemporaryFolder folder;
     const fs::path fifo = folder.root() / "Résultats.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const FileReading reading = readResultsFile(fifo);
+    const FileReading reading = readResultsFile(fifo, DateOrder::day_first);
     EXPECT_NE(reading.failure.find("pas un fichier ordinaire"), std::string::npos) << reading.failure;
 }
 
@@ -161,7 +162,7 @@ TEST(ResultsReaderHostile, GigabyteFileIsRefusedBeforeReading) {
     TemporaryFolder folder;
     const fs::path file = folder.write("huge.txt", "");
     ASSERT_EQ(::truncate(file.c_str(), 1024ll * 1024 * 1024), 0);  // sparse: no disk used
-    const FileReading reading = readResultsFile(file);
+    const FileReading reading = readResultsFile(file, DateOrder::day_first);
     EXPECT_NE(reading.failure.find("trop grand"), std::string::npos) << reading.failure;
     EXPECT_TRUE(reading.lines.empty());
 }
@@ -169,7 +170,7 @@ TEST(ResultsReaderHostile, GigabyteFileIsRefusedBeforeReading) {
 TEST(ResultsReaderHostile, HugeSingleLineIsOneDamagedLine) {
     TemporaryFolder folder;
     const fs::path file = folder.write("one_line.txt", std::string(20 * 1024 * 1024, 'x'));
-    const FileReading reading = readResultsFile(file);
+    const FileReading reading = readResultsFile(file, DateOrder::day_first);
     EXPECT_TRUE(reading.failure.empty());
     ASSERT_EQ(reading.damagedCount, 1);
     EXPECT_TRUE(reading.damaged[0].tooLong);
@@ -178,9 +179,9 @@ TEST(ResultsReaderHostile, HugeSingleLineIsOneDamagedLine) {
 
 TEST(ResultsReaderHostile, FolderAndDeviceAreRefused) {
     TemporaryFolder folder;
-    EXPECT_FALSE(readResultsFile(folder.root()).failure.empty());
-    EXPECT_FALSE(readResultsFile("/dev/zero").failure.empty());
-    EXPECT_FALSE(readResultsFile(folder.root() / "missing.txt").failure.empty());
+    EXPECT_FALSE(readResultsFile(folder.root(), DateOrder::day_first).failure.empty());
+    EXPECT_FALSE(readResultsFile("/dev/zero", DateOrder::day_first).failure.empty());
+    EXPECT_FALSE(readResultsFile(folder.root() / "missing.txt", DateOrder::day_first).failure.empty());
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ protected:
 
     std::set<std::string> relativeFiles(const ScanResult& scan) const {
         std::set<std::string> names;
-        for (const fs::path& file : scan.files) names.insert(file.lexically_relative(folder.root()).string());
+        for (const FoundFile& file : scan.files)
+            names.insert(file.path.lexically_relative(folder.root()).string());
         return names;
     }
 
@@ -90,7 +91,7 @@ TEST_F(ClassTree, MissingSourceIsReportedAndAFileIsTakenAsItIs) {
     const ScanResult scan =
         findResultsFiles({folder.root() / "nowhere", loose}, privateHomesRefused());
     ASSERT_EQ(scan.files.size(), 1u);
-    EXPECT_EQ(scan.files[0], loose);
+    EXPECT_EQ(scan.files[0].path, loose);
     ASSERT_EQ(scan.problems.size(), 1u);
     EXPECT_EQ(scan.problems[0].kind, ProblemKind::missing_source);
 }
@@ -112,7 +113,37 @@ TEST_F(ClassTree, PupilsAreTheHomeFoldersOrTheLooseFilesNames) {
     for (const Pupil& pupil : loaded.results.pupils) labels.push_back(pupil.label());
     EXPECT_EQ(labels, (std::vector<std::string>{"Alice Martin (alice)", "Karim", "bob", "erin", "lea"}));
     EXPECT_EQ(loaded.results.records.size(), 6u);  // bob did two exercises
-    EXPECT_EQ(loaded.results.problems.size(), 1u);  // carol's home
+    // Carol's private home, and erin's Latin-1 file name shown with U+FFFD.
+    std::vector<ProblemKind> kinds;
+    for (const Problem& problem : loaded.results.problems) kinds.push_back(problem.kind);
+    EXPECT_EQ(kinds, (std::vector<ProblemKind>{ProblemKind::unreadable_folder,
+                                               ProblemKind::name_not_utf8}));
+}
+
+TEST_F(ClassTree, AFileReachedByLinksCountsOnceForThePupilWhoseHomeHoldsIt) {
+    // Zoe's home reached again through a link in dave's; bob's results file a link to alice's.
+    folder.write("zoe/Solfanterra/Résultats.txt", one_exercise);
+    fs::create_directory_symlink(folder.root() / "zoe", folder.root() / "dave" / "zz");
+    const fs::path bob_file = folder.root() / "bob" / "Solfanterra" / "Résultats.txt";
+    fs::remove(bob_file);
+    fs::create_symlink(folder.root() / "alice" / "Solfanterra" / "Résultats.txt", bob_file);
+    ClassLoader loader(privateHomesRefused(), [](uid_t) { return std::optional<UserEntry>(); });
+    const LoadedClass loaded = loader.load({folder.root()});
+
+    std::vector<std::string> pupils;
+    for (const Pupil& pupil : loaded.results.pupils) pupils.push_back(pupil.label());
+    EXPECT_EQ(pupils, (std::vector<std::string>{"alice", "erin", "zoe"}));
+    EXPECT_EQ(loaded.results.records.size(), 3u);
+    // Both links are told; with no user database to name the owner of zz, it is named after
+    // its folder.
+    std::vector<std::pair<fs::path, std::string>> links;
+    for (const Problem& problem : loaded.results.problems)
+        if (problem.kind == ProblemKind::linked_elsewhere)
+            links.emplace_back(problem.path, problem.message.substr(problem.message.find(" : ")));
+    EXPECT_EQ(links, (std::vector<std::pair<fs::path, std::string>>{
+                         {bob_file, " : compté pour alice, pas pour bob"},
+                         {folder.root() / "dave" / "zz" / "Solfanterra" / "Résultats.txt",
+                          " : compté pour zoe, pas pour zz"}}));
 }
 
 TEST_F(ClassTree, UnchangedFilesAreNotReadAgainButChangedOnesAre) {
@@ -124,7 +155,7 @@ TEST_F(ClassTree, UnchangedFilesAreNotReadAgainButChangedOnesAre) {
     const LoadedClass again = loader.load({folder.root()});
     EXPECT_EQ(again.results.records.size(), 4u);  // bob: 2 before, 2 now
     EXPECT_TRUE(std::any_of(again.results.records.begin(), again.results.records.end(),
-                            [](const ExerciseRecord& r) { return r.grade == 0.0; }));
+                            [](const ExerciseRecord& r) { return r.totals.grade() == 0.0; }));
     EXPECT_NE(std::find(again.watchedFolders.begin(), again.watchedFolders.end(), bob.parent_path()),
               again.watchedFolders.end());
 }
