@@ -15,15 +15,6 @@ namespace {
 // Antialiased edges reach a little beyond the disc.
 constexpr int edge_margin = 1;
 
-double radiusOf(NoteAccent accent) {
-    switch (accent) {
-        case NoteAccent::Cycle: return beat_light::cycle_radius;
-        case NoteAccent::Group: return beat_light::group_radius;
-        case NoteAccent::Plain: return beat_light::plain_radius;
-    }
-    return beat_light::plain_radius;
-}
-
 }  // namespace
 
 BeatLightLayer::BeatLightLayer(QWidget* parent, const QRect& board_geometry) : QWidget(parent) {
@@ -68,68 +59,39 @@ BeatLights::BeatLights(QWidget* window, const QRect& board_geometry, const QWidg
     };
 }
 
-PlaybackWatcher* BeatLights::forReplayOf(int metre) {
-    if (metre < 1 || metre > metre_count || !highlight_.isVisible()) return nullptr;
-    if (metre != metre_) drawing_.reset();
-    metre_ = metre;
-    return this;
-}
-
 void BeatLights::prepareHighlightedCell() {
     QTimer::singleShot(0, layer_, [this] {
         if (!highlight_.isVisible()) return;
         const QPoint corner = highlight_.pos() - layer_->pos();
         const int metre = boardCellAt(corner.x(), corner.y());
-        if (metre < 1 || metre > metre_count || (metre == metre_ && drawing_)) return;
+        if (metre < 1 || metre > metre_count) return;
+        drawingOf(metre);
+    });
+}
+
+const board::CellDrawing& BeatLights::drawingOf(int metre) {
+    if (metre != drawn_metre_ || !drawing_) {
         drawing_ = board::cellDrawing(metre);
-        metre_ = metre;
-    });
+        drawn_metre_ = metre;
+    }
+    return *drawing_;
 }
 
-void BeatLights::clear() {
-    ++generation_;
-    layer_->showMark(std::nullopt);
+std::optional<TickPoint> BeatLights::tickOf(int metre, int group, int note) {
+    const std::optional<board::BeatTick> tick = board::tickForNote(drawingOf(metre), group, note);
+    if (!tick) return std::nullopt;
+    const QPointF at = board::cellToPicture(metre, tick->at);
+    return TickPoint{at.x(), at.y()};
 }
 
-void BeatLights::show(const HeardNote& note) {
-    // A question asked since the replay began has hidden the highlight: nothing may show.
-    if (!highlight_.isVisible()) {
+int BeatLights::tickCount(int metre) { return static_cast<int>(drawingOf(metre).ticks.size()); }
+
+void BeatLights::showLight(std::optional<BeatLight> light) {
+    if (!light) {
         layer_->showMark(std::nullopt);
         return;
     }
-    // Laid out when the highlight was shown; failing that, at the first light rather than
-    // before the replay, so the first note is never held back.
-    if (!drawing_) drawing_ = board::cellDrawing(metre_);
-    const std::optional<board::BeatTick> tick = board::tickForNote(*drawing_, note.group, note.note);
-    if (!tick) {
-        layer_->showMark(std::nullopt);
-        return;
-    }
-    layer_->showMark(BeatMark{board::cellToPicture(metre_, tick->at), radiusOf(note.accent)});
+    layer_->showMark(BeatMark{QPointF(light->x, light->y), light->radius});
 }
-
-std::optional<TimelinePoint> BeatLights::noteHeard(const HeardNote& note, TimelinePoint next_sent) {
-    ++generation_;
-    show(note);
-    if (!drawing_ || drawing_->ticks.size() != 1 || next_sent <= note.heard_at) return std::nullopt;
-    const auto lit = std::chrono::duration_cast<TimelinePoint::duration>(
-        (next_sent - note.heard_at) * beat_light::lone_tick_lit_share);
-    return note.heard_at + lit;
-}
-
-void BeatLights::lightOut() { clear(); }
-
-void BeatLights::closingNoteSent(const HeardNote& note, std::chrono::milliseconds beat) {
-    // The playback returns now: the closing light and its end come from the event loop.
-    const unsigned closing = ++generation_;
-    later_(note.heard_at, [this, closing, note] {
-        if (generation_ == closing) show(note);
-    });
-    later_(note.heard_at + beat, [this, closing] {
-        if (generation_ == closing) layer_->showMark(std::nullopt);
-    });
-}
-
-void BeatLights::playbackStopped() { clear(); }
 
 }  // namespace battues

@@ -9,6 +9,7 @@
 
 #include "board/cell_drawing.h"
 #include "common/clock.h"
+#include "exercise/beat_light_sequence.h"
 #include "rhythm/playback_watcher.h"
 
 namespace battues {
@@ -21,15 +22,8 @@ struct BeatMark {
 };
 
 namespace beat_light {
-// As distinct as the three pitches: the cycle's first note, a group's first note, the others.
-inline constexpr double cycle_radius = 6.5;
-inline constexpr double group_radius = 4.5;
-inline constexpr double plain_radius = 3.0;
 // Orange stands out on both the black and the white of an inverted cell.
 inline const QColor colour(255, 140, 0);
-// A cell with one tick (one beat) would show one steady light: it goes out this share of the
-// way to the next note, so that every click is seen.
-inline constexpr double lone_tick_lit_share = 0.5;
 }  // namespace beat_light
 
 // A transparent layer over the board picture that paints the current light, if any. It takes
@@ -52,7 +46,10 @@ private:
     std::optional<BeatMark> mark_;
 };
 
-class BeatLights final : public PlaybackWatcher {
+// The lights of exercise/beat_light_sequence.h on the Qt window: the drawing's ticks from
+// board/cell_drawing, a layer over the board that paints them, Qt timers for the steps due
+// after a playback.
+class BeatLights final : public BeatLightBoard {
 public:
     // Runs `step` from the event loop once the timeline reaches `due`.
     using Deferred = std::function<void(TimelinePoint due, std::function<void()> step)>;
@@ -64,32 +61,34 @@ public:
 
     // GUI thread. The watcher of a replay over metre m's highlighted cell, or nothing when the
     // highlight is hidden or m is not on the board.
-    PlaybackWatcher* forReplayOf(int metre);
+    PlaybackWatcher* forReplayOf(int metre) { return sequence_.forReplayOf(metre); }
     // GUI thread. Lays out the drawing of the cell the highlight now covers, soon, from the
     // event loop, so that a replay's first light needs no work at its note's time.
     void prepareHighlightedCell();
     // GUI thread. Removes the light and forgets the steps still due.
-    void clear();
+    void clear() { sequence_.clear(); }
     // Replaces how the steps after a playback are scheduled (tests run them in virtual time).
     void setDeferred(Deferred later) { later_ = std::move(later); }
     BeatLightLayer& layer() { return *layer_; }
 
-    // PlaybackWatcher, all on the GUI thread.
-    std::optional<TimelinePoint> noteHeard(const HeardNote& note, TimelinePoint next_sent) override;
-    void lightOut() override;
-    void closingNoteSent(const HeardNote& note, std::chrono::milliseconds beat) override;
-    void playbackStopped() override;
+    // BeatLightBoard, all on the GUI thread.
+    bool highlightShown() const override { return highlight_.isVisible(); }
+    std::optional<TickPoint> tickOf(int metre, int group, int note) override;
+    int tickCount(int metre) override;
+    void showLight(std::optional<BeatLight> light) override;
+    void later(TimelinePoint due, std::function<void()> step) override { later_(due, std::move(step)); }
 
 private:
-    void show(const HeardNote& note);
+    // Metre m's drawing, laid out when first needed: when the highlight was shown, failing that
+    // at the first light rather than before the replay, so the first note is never held back.
+    const board::CellDrawing& drawingOf(int metre);
 
     BeatLightLayer* layer_;
     const QWidget& highlight_;
     Deferred later_;
-    int metre_ = 0;
+    BeatLightSequence sequence_{*this};
+    int drawn_metre_ = 0;
     std::optional<board::CellDrawing> drawing_;
-    // Moves on at every change, so a step scheduled for an older light does nothing.
-    unsigned generation_ = 0;
 };
 
 }  // namespace battues

@@ -1,51 +1,29 @@
 #include "app/board_navigation.h"
 
-#include <algorithm>
-
-#include "board/board_geometry.h"
-#include "exercise/answer_board.h"
-
 namespace battues {
-
-namespace {
-constexpr int columns = board::columns;
-constexpr int rows = board::rows;
-// Where the frame's outer edge lies from the card's outline, in the 3- to 4-pixel gaps between
-// the cards and their shadows: left of it, above its shadow, right of its shadow, below it.
-constexpr int frame_left_gap = 3;
-constexpr int frame_top_gap = 2 + board::shadow_thickness;
-constexpr int frame_right_gap = 2 + board::shadow_thickness;
-constexpr int frame_bottom_gap = 2;
-}  // namespace
 
 bool isArrowKey(int key) {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
 }
 
 int cellAfterArrow(int cell, Qt::Key key) {
-    if (!isArrowKey(key)) return cell;
-    if (cell == no_focus_cell) return 1;
-    int column = (cell - 1) % columns;
-    int row = (cell - 1) / columns;
     switch (key) {
-        case Qt::Key_Left: column = std::max(0, column - 1); break;
-        case Qt::Key_Right: column = std::min(columns - 1, column + 1); break;
-        case Qt::Key_Up: row = std::max(0, row - 1); break;
-        case Qt::Key_Down: row = std::min(rows - 1, row + 1); break;
-        default: break;
+        case Qt::Key_Left: return cellAfterArrow(cell, BoardArrow::left);
+        case Qt::Key_Right: return cellAfterArrow(cell, BoardArrow::right);
+        case Qt::Key_Up: return cellAfterArrow(cell, BoardArrow::up);
+        case Qt::Key_Down: return cellAfterArrow(cell, BoardArrow::down);
+        default: return cell;
     }
-    return row * columns + column + 1;
 }
 
 QPoint cellPressPoint(int cell) {
-    return {(cell - 1) % board_grid::columns * board_grid::cell_width + board_grid::highlight_width / 2,
-            (cell - 1) / board_grid::columns * board_grid::cell_height + board_grid::highlight_height / 2};
+    const PicturePoint at = pressPointOfCell(cell);
+    return {at.x, at.y};
 }
 
 QRect focusFrameOuter(int cell) {
-    const board::CellFrame card = board::cellFrame(cell);
-    return QRect(QPoint(card.left - frame_left_gap, card.top - frame_top_gap),
-                 QPoint(card.right + frame_right_gap, card.bottom + frame_bottom_gap));
+    const PictureRect outer = focusFrameOf(cell);
+    return QRect(QPoint(outer.left, outer.top), QPoint(outer.right, outer.bottom));
 }
 
 }  // namespace battues

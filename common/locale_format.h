@@ -18,11 +18,14 @@ public:
     virtual std::string longTime(const LocalDateTime& when) const = 0;
 };
 
-// The user's locale as the C library sees it (LC_NUMERIC and LC_TIME from the environment), or
-// a locale named on purpose. A locale the system lacks formats as C does.
+// The user's locale, or a locale named on purpose: on Linux as the C library sees it (LC_NUMERIC
+// and LC_TIME from the environment; a locale the system lacks formats as C does), on Windows as
+// the regional settings give it (the user's, with the changes made in the Control Panel). One
+// implementation per platform.
 class SystemLocaleFormat final : public LocaleFormat {
 public:
-    // `name`: a locale's name ("fr_FR.UTF-8"); empty for the user's own.
+    // `name`: a locale's name ("fr_FR.UTF-8" on Linux, "fr-FR" on Windows); empty for the
+    // user's own.
     explicit SystemLocaleFormat(std::string name = "") : name_(std::move(name)) {}
     std::string decimalSeparator() const override;
     std::string shortDate(const LocalDateTime& when) const override;

@@ -1,8 +1,8 @@
 #include "common/system_clock.h"
 
 #include <algorithm>
-#include <ctime>
-#include <thread>
+
+#include "common/os_clock.h"
 
 namespace battues {
 
@@ -13,23 +13,7 @@ std::int64_t SystemClock::utcMillisecondsOfDay() {
     return since_epoch.count() % ms_per_day;
 }
 
-LocalDateTime SystemClock::localNow() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    LocalDateTime result;
-    result.year = local.tm_year + 1900;
-    result.month = local.tm_mon + 1;
-    result.day = local.tm_mday;
-    result.hour = local.tm_hour;
-    result.minute = local.tm_min;
-    result.second = local.tm_sec;
-    result.millisecond =
-        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    return result;
-}
+LocalDateTime SystemClock::localNow() { return operatingSystemLocalTime(); }
 
 void SystemClock::catchUp() {
     const auto now = std::chrono::steady_clock::now();
@@ -40,10 +24,10 @@ void SystemClock::waitForTimeline() {
     for (auto now = std::chrono::steady_clock::now(); now < timeline_;
          now = std::chrono::steady_clock::now()) {
         if (!while_waiting_ || !while_waiting_()) {
-            std::this_thread::sleep_until(timeline_);
+            sleepUntilSteady(timeline_);
             return;
         }
-        std::this_thread::sleep_until(std::min(timeline_, now + waiting_period_));
+        sleepUntilSteady(std::min(timeline_, now + waiting_period_));
     }
 }
 

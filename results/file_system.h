@@ -47,6 +47,14 @@ struct RegularFileContent {
     FileVersion version;  // of the file that was read
 };
 
+// The content of a read that failed.
+inline RegularFileContent failedRead(ReadError error, int system_error) {
+    RegularFileContent content;
+    content.error = error;
+    content.systemError = system_error;
+    return content;
+}
+
 // Reads `file` (a symbolic link is followed) when it is a regular file of at most `limit` bytes,
 // reading at most limit + 1 bytes to find out, so a file that grows while it is read, or holds
 // more than its size says, is still bounded. Never waits: a FIFO or a device is refused, and
@@ -93,6 +101,12 @@ WriteOutcome writeToStandardOutput(const std::vector<std::string_view>& pieces);
 // followed). Call it only while holding the file's lock, so that none belongs to a write in
 // progress.
 void removeLeftoverTemporaries(const std::filesystem::path& file);
+
+// A text of the program (UTF-8) in the results file's bytes: Windows-1252 on Linux, so that a
+// file passes between the systems as it is; the ANSI code page on Windows (Windows-1252 on
+// Western systems), as the system's own programs write their text. A character it cannot hold
+// becomes "?".
+std::string resultsFileText(std::string_view utf8);
 
 // Where this system keeps the results file: $HOME/Solfanterra/Résultats.txt on Linux (the
 // name UTF-8 on disk; the user database's home when HOME is unset).

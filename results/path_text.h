@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace battues {
 
@@ -16,5 +17,13 @@ PathText pathText(const std::filesystem::path& path);
 
 // pathText(path).utf8.
 std::string utf8PathText(const std::filesystem::path& path);
+
+// A path from text given as UTF-8 (a command line's, a folder listing's): the bytes as they are
+// on Linux (which need not be UTF-8), converted to UTF-16 on Windows. A path built from a plain
+// std::string would read it in the ANSI code page there.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+
+// The name's own bytes on Linux (a Latin-1 name stays Latin-1); UTF-8 on Windows.
+std::string nativeBytes(const std::filesystem::path& path);
 
 }  // namespace battues

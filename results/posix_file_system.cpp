@@ -13,6 +13,7 @@
 
 #include "results/file_descriptor.h"
 #include "results/file_system.h"
+#include "results/windows1252.h"
 
 namespace battues {
 
@@ -44,13 +45,6 @@ FileVersion versionOf(const struct stat& info) {
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * nanoseconds_per_second +
         info.st_mtim.tv_nsec;
     return version;
-}
-
-RegularFileContent failedRead(ReadError error, int system_error) {
-    RegularFileContent content;
-    content.error = error;
-    content.systemError = system_error;
-    return content;
 }
 
 ReadError readErrorOf(int error) {
@@ -336,6 +330,8 @@ void removeLeftoverTemporaries(const fs::path& file) {
             ::unlink(entry->path().c_str());
     }
 }
+
+std::string resultsFileText(std::string_view utf8) { return utf8ToWindows1252(utf8); }
 
 fs::path defaultResultsFile() {
     std::string home;

@@ -7,7 +7,6 @@
 #include "results/line_splitter.h"
 #include "results/path_text.h"
 #include "results/results_lock.h"
-#include "results/windows1252.h"
 
 namespace battues {
 
@@ -79,7 +78,7 @@ void appendResultsLine(const fs::path& file, const std::function<std::string()>&
     // Anything standing at the file's name, a directory included, is loaded rather than
     // replaced by a fresh file with the header: loading it is what fails then.
     if (!fs::exists(fs::status(file, ignored))) {
-        std::string created = utf8ToWindows1252(results_header_line);
+        std::string created = resultsFileText(results_header_line);
         created += line_break;
         writer(file, created);
     }
@@ -89,7 +88,7 @@ void appendResultsLine(const fs::path& file, const std::function<std::string()>&
     if (loaded.error != ReadError::none) failCannotOpen(file);
     std::string content = std::move(loaded.bytes);
     if (!endsEveryLineWithCrLf(content)) content = withCrLfBreaks(content, new_line_headroom);
-    content += utf8ToWindows1252(makeLine());
+    content += resultsFileText(makeLine());
     content += line_break;
     writer(file, content);
 }

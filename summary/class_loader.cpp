@@ -18,7 +18,7 @@ constexpr unsigned most_reading_threads = 8;
 // Reads every file whose version differs from the cached one, spread over a few threads.
 void readChanged(const std::vector<FoundFile>& files, DateOrder machine,
                  std::vector<std::shared_ptr<const FileReading>>& readings,
-                 std::map<std::string, std::shared_ptr<const FileReading>>& cache) {
+                 std::map<fs::path::string_type, std::shared_ptr<const FileReading>>& cache) {
     readings.resize(files.size());
     std::vector<std::size_t> to_read;
     for (std::size_t i = 0; i < files.size(); ++i) {

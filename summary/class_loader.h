@@ -39,7 +39,8 @@ private:
     DirectoryLister lister_;
     UserLookup users_;
     DateOrder machine_;
-    std::map<std::string, std::shared_ptr<const FileReading>> cache_;
+    // By the file's path, as the system spells it.
+    std::map<std::filesystem::path::string_type, std::shared_ptr<const FileReading>> cache_;
 };
 
 }  // namespace battues::summary

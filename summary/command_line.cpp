@@ -6,6 +6,7 @@
 #include "summary/class_loader.h"
 #include "summary/csv_export.h"
 #include "summary/printable_text.h"
+#include "summary/system_accounts.h"
 
 namespace battues::summary {
 
@@ -32,7 +33,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (options_ended || !looksLikeAnOption(argument)) {
-            line.sources.emplace_back(argument);
+            line.sources.push_back(pathFromUtf8(argument));
         } else if (argument == "--") {
             options_ended = true;
         } else if (argument == "--help" || argument == "-h") {
@@ -46,9 +47,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 line.error = csv_needs_a_name;
                 return line;
             }
-            line.csvFile = fs::path(arguments[++i]);
+            line.csvFile = pathFromUtf8(arguments[++i]);
         } else if (argument.starts_with(csv_option_with_value)) {
-            line.csvFile = fs::path(argument.substr(csv_option_with_value.size()));
+            line.csvFile = pathFromUtf8(argument.substr(csv_option_with_value.size()));
         } else if (argument == "--decimal-comma") {
             line.decimalComma = true;
         } else {
@@ -58,7 +59,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (line.csvFile && line.csvFile->empty()) line.error = csv_needs_a_name;
     line.sourcesGiven = !line.sources.empty();
-    if (line.sources.empty()) line.sources.emplace_back(default_source);
+    if (line.sources.empty()) line.sources.push_back(defaultSummarySource());
     return line;
 }
 
@@ -66,7 +67,7 @@ std::string usageText() {
     return "Usage : battues-bilan [--csv FICHIER.csv [--decimal-comma]] [--] [FICHIER|DOSSIER]...\n"
            "Bilan des résultats de « Reconnaissance auditive de battues ».\n"
            "Lit les fichiers de résultats donnés, ou cherche Solfanterra/Résultats.txt dans\n"
-           "les dossiers donnés (par défaut /home, un dossier personnel par élève).\n\n"
+           "les dossiers donnés (par défaut " + utf8PathText(defaultSummarySource()) + ").\n\n"
            "  --csv FICHIER    écrit le tableau en CSV (UTF-8) sans ouvrir de fenêtre ;\n"
            "                   « - » l'écrit sur la sortie standard ; un lien est suivi, un\n"
            "                   tube ou un périphérique reçoit le CSV, seul un fichier\n"
@@ -84,6 +85,24 @@ std::string problemText(const Problem& problem) {
     text.append(": ").append(problem.message);
     if (!problem.excerpt.empty()) text.append(" : « ").append(problem.excerpt).append(" »");
     return printableText(text);
+}
+
+std::optional<ExitCode> runWithoutWindow(const CommandLine& line, std::ostream& out,
+                                         std::ostream& errors, const std::string& version) {
+    if (!line.error.empty()) {
+        errors << program_name << ": " << line.error << "\n" << usageText();
+        return ExitCode::usage;
+    }
+    if (line.help) {
+        out << usageText();
+        return ExitCode::success;
+    }
+    if (line.version) {
+        out << program_name << " " << version << "\n";
+        return ExitCode::success;
+    }
+    if (line.csvFile) return exportCsv(line, errors);
+    return std::nullopt;
 }
 
 ExitCode exportCsv(const CommandLine& line, std::ostream& errors) {

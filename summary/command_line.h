@@ -11,8 +11,6 @@
 
 namespace battues::summary {
 
-// Where the class's homes are on a school computer.
-inline constexpr const char* default_source = "/home";
 
 enum class ExitCode { success = 0, failure = 1, usage = 2 };
 
@@ -35,6 +33,12 @@ std::string usageText();
 // A problem as one line for a terminal: path, line number, message, excerpt, with every control
 // character made "?".
 std::string problemText(const Problem& problem);
+
+// What the program does with `line` that needs no window: a command line it does not understand
+// (the error and the usage on `errors`), the help, the version, or the CSV export. Its exit
+// code, or nothing when the window is to open.
+std::optional<ExitCode> runWithoutWindow(const CommandLine& line, std::ostream& out,
+                                         std::ostream& errors, const std::string& version);
 
 // The export without a window: loads the sources, writes the CSV, tells on `errors` every
 // problem met. Failure when a source is missing or the file cannot be written.

@@ -30,19 +30,8 @@ int main(int argc, char* argv[]) {
     ::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLine line = parseCommandLine(arguments);
-    if (!line.error.empty()) {
-        std::cerr << "battues-bilan: " << line.error << "\n" << usageText();
-        return static_cast<int>(ExitCode::usage);
-    }
-    if (line.help) {
-        std::cout << usageText();
-        return static_cast<int>(ExitCode::success);
-    }
-    if (line.version) {
-        std::cout << "battues-bilan " << BATTUES_VERSION << "\n";
-        return static_cast<int>(ExitCode::success);
-    }
-    if (line.csvFile) return static_cast<int>(exportCsv(line, std::cerr));
+    if (const std::optional<ExitCode> done = runWithoutWindow(line, std::cout, std::cerr, BATTUES_VERSION))
+        return static_cast<int>(*done);
 
     qInstallMessageHandler(printQtMessage);
     QApplication application(argc, argv);

@@ -1,9 +1,5 @@
 #include "summary/pupil_identity.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <system_error>
 #include <vector>
@@ -17,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t fallback_user_buffer = 16384;
 constexpr std::string_view results_folder_name = "solfanterra";
 constexpr std::string_view results_file_stem = "résultats";
 
@@ -64,23 +59,6 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-std::optional<UserEntry> systemUser(uid_t uid) {
-    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested)
-                                           : fallback_user_buffer);
-    passwd entry {};
-    passwd* found = nullptr;
-    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE)
-        buffer.resize(buffer.size() * 2);
-    if (found == nullptr) return std::nullopt;
-    UserEntry user;
-    user.account = validUtf8(entry.pw_name ? entry.pw_name : "");
-    const std::string gecos = entry.pw_gecos ? entry.pw_gecos : "";
-    user.fullName = validUtf8(gecos.substr(0, gecos.find(',')));
-    user.home = entry.pw_dir ? entry.pw_dir : "";
-    return user;
-}
-
 bool isResultsFileName(std::string_view name) {
     const std::string folded = foldedName(name);
     return folded == "résultats.txt" || folded == "resultats.txt";
@@ -95,9 +73,8 @@ Pupil pupilOfFile(const fs::path& file, const UserLookup& users) {
         const fs::path home = folder.parent_path();
         const std::string home_name = utf8Name(home);
         pupil.account = home_name;
-        struct stat info {};
-        if (::stat(home.c_str(), &info) == 0) {
-            if (const std::optional<UserEntry> owner = users(info.st_uid);
+        if (const std::optional<UserId> owner_id = folderOwner(home)) {
+            if (const std::optional<UserEntry> owner = users(*owner_id);
                 owner && (owner->account == home_name || sameFolder(owner->home, home))) {
                 pupil.account = owner->account;
                 pupil.fullName = owner->fullName;
@@ -107,7 +84,7 @@ Pupil pupilOfFile(const fs::path& file, const UserLookup& users) {
     }
     const std::string stem = stemOf(file);
     // The name's own bytes, where a Latin-1 é still reads as one.
-    const std::string folded_stem = foldedName(file.stem().native());
+    const std::string folded_stem = foldedName(nativeBytes(file.stem()));
     const bool still_named_results =
         folded_stem == results_file_stem || folded_stem == "resultats";
     pupil.account = still_named_results && !utf8Name(folder).empty() ? utf8Name(folder) : stem;

@@ -2,14 +2,14 @@
 // Who a results file belongs to: the owner of the home folder it sits in, or, for a loose file
 // (a copy from a Windows computer, renamed after its pupil), the file's name.
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "summary/class_results.h"
+#include "summary/system_accounts.h"
 
 namespace battues::summary {
 
@@ -19,12 +19,11 @@ struct UserEntry {
     std::filesystem::path home;
 };
 
-// The user database seam: the system's (getpwuid_r) or a test's.
-using UserLookup = std::function<std::optional<UserEntry>(uid_t)>;
+// The number of a user account: a uid on Linux.
+using UserId = std::uint32_t;
 
-// The system's user database, through getpwuid_r so that any thread may call it (the loader
-// calls it on the thread that loads).
-std::optional<UserEntry> systemUser(uid_t uid);
+// The user database seam: the system's (summary/system_accounts.h) or a test's.
+using UserLookup = std::function<std::optional<UserEntry>(UserId)>;
 
 // The pupil of `file`. For <home>/Solfanterra/Résultats.txt: the owner of <home> when that
 // account's home is <home> (or bears its name), else the folder's name (a copied tree whose

@@ -1,8 +1,5 @@
 #include "summary/results_scan.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <utility>
 
 #include "results/file_system.h"
+#include "results/path_text.h"
 #include "summary/pupil_identity.h"
 
 namespace battues::summary {
@@ -19,19 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DirectoryHandle {
-public:
-    explicit DirectoryHandle(DIR* dir) : dir_(dir) {}
-    ~DirectoryHandle() {
-        if (dir_ != nullptr) ::closedir(dir_);
-    }
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
 
 constexpr const char* results_folder_name = "Solfanterra";
 
@@ -82,9 +67,9 @@ private:
 
     // Whether the folder was already searched (reached again through a link).
     bool alreadySearched(const fs::path& folder) {
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0) return false;
-        return !seen_folders_.insert({info.st_dev, info.st_ino}).second;
+        const FileVersion version = fileVersion(folder);
+        if (version.size < 0) return false;
+        return !seen_folders_.insert({version.device, version.inode}).second;
     }
 
     void searchFolder(const fs::path& folder, int depth) {
@@ -110,7 +95,7 @@ private:
         for (const DirectoryEntry& entry : listing.entries) {
             if (!entry.isDirectory) continue;
             if (isResultsFolderName(entry.name)) {
-                const fs::path results_folder = folder / entry.name;
+                const fs::path results_folder = folder / pathFromUtf8(entry.name);
                 const DirectoryListing inside = lister_(results_folder);
                 if (inside.error != 0) {
                     result_.problems.push_back(
@@ -121,7 +106,7 @@ private:
                 // A home: its other folders are the pupil's own business.
                 if (takeResultsFiles(results_folder, inside)) return;
             }
-            if (!entry.name.empty() && entry.name[0] != '.') subfolders.push_back(folder / entry.name);
+            if (!entry.name.empty() && entry.name[0] != '.') subfolders.push_back(folder / pathFromUtf8(entry.name));
         }
         if (depth >= depth_) return;
         std::sort(subfolders.begin(), subfolders.end());
@@ -132,7 +117,7 @@ private:
         bool found = false;
         for (const DirectoryEntry& entry : listing.entries) {
             if (entry.isDirectory || !isResultsFileName(entry.name)) continue;
-            addFile(folder / entry.name);
+            addFile(folder / pathFromUtf8(entry.name));
             found = true;
         }
         return found;
@@ -143,31 +128,11 @@ private:
     ScanResult result_;
     // Index + 1 of each file in result_.files.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> files_by_identity_;
-    std::map<std::string, std::size_t> files_by_path_;
-    std::set<std::pair<dev_t, ino_t>> seen_folders_;
+    std::map<fs::path::string_type, std::size_t> files_by_path_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_folders_;
 };
 
 }  // namespace
-
-DirectoryListing listDirectory(const fs::path& folder) {
-    DirectoryListing listing;
-    const DirectoryHandle dir(::opendir(folder.c_str()));
-    if (dir.get() == nullptr) {
-        listing.error = errno;
-        return listing;
-    }
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        bool is_directory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat info {};
-            is_directory = ::stat((folder / name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        }
-        listing.entries.push_back({name, is_directory});
-    }
-    return listing;
-}
 
 ScanResult findResultsFiles(const std::vector<fs::path>& sources, const DirectoryLister& lister,
                             int depth) {

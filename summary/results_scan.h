@@ -30,7 +30,9 @@ struct DirectoryListing {
 // The file system seam of the scan: lists one folder.
 using DirectoryLister = std::function<DirectoryListing(const std::filesystem::path&)>;
 
-// The system's listing (opendir/readdir).
+// The system's listing (opendir/readdir on Linux, FindFirstFileW on Windows, with the errno of
+// a failure: EACCES, ENOENT, ENOTDIR...). Names are the system's bytes on Linux, UTF-8 on
+// Windows (see pathFromUtf8).
 DirectoryListing listDirectory(const std::filesystem::path& folder);
 
 // One results file, however many paths lead to it.

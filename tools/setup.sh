@@ -2,8 +2,12 @@
 # Sets up a Debian 12 machine, builds, then runs the program or every test.
 #   tools/setup.sh run                    install what is missing, build, start the exercise
 #   tools/setup.sh run bilan [FOLDERS]    the same, then start the teachers' summary
-#   tools/setup.sh test                   install what is missing (test tools too), build, run
-#                                         every test
+#   tools/setup.sh test                   install what is missing (test tools too), build both
+#                                         programs, the Linux one and the Windows one, and run
+#                                         every test (the Windows ones under Wine)
+#   tools/setup.sh windows                install what is missing, cross-build the Windows
+#                                         program and its installer: build-windows/battues.exe,
+#                                         build-windows/battues-setup.exe
 set -euo pipefail
 
 mode=${1:-run}
@@ -17,6 +21,7 @@ elif [[ $# -gt 1 ]]; then
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BATTUES_BUILD_DIR:-$root/build}
+windows_build=${BATTUES_WINDOWS_BUILD_DIR:-$root/build-windows}
 
 build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libfluidsynth-dev libpulse-dev
                 qt6-charts-dev libqt6opengl6-dev)
@@ -28,11 +33,20 @@ test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                desktop-file-utils appstream python3
                libreoffice-calc-nogui libx11-dev libxtst-dev locales
                orca at-spi2-core python3-pyatspi procps)
+# The Windows program: the cross compiler and the installer maker, Qt for the Linux tool that
+# makes its pictures and its table of the board's ticks, and FluidSynth and the SoundFont for the
+# one that renders the notes it carries.
+windows_packages=(cmake g++ make pkg-config qt6-base-dev g++-mingw-w64-x86-64-posix nsis
+                  libfluidsynth-dev timgm6mb-soundfont)
+# Its tests: Wine (64-bit) with its own fonts, GoogleTest's sources.
+windows_test_packages=(wine wine64 fonts-wine googletest)
 
 case "$mode" in
   run) wanted=("${build_packages[@]}" "${runtime_packages[@]}") ;;
-  test) wanted=("${build_packages[@]}" "${runtime_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 run [bilan [FOLDERS...]] | test" >&2; exit 2 ;;
+  test) wanted=("${build_packages[@]}" "${runtime_packages[@]}" "${test_packages[@]}"
+                "${windows_packages[@]}" "${windows_test_packages[@]}") ;;
+  windows) wanted=("${windows_packages[@]}") ;;
+  *) echo "usage: $0 run [bilan [FOLDERS...]] | test | windows" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -50,17 +64,35 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-if [[ $mode == run ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DBATTUES_BUILD_TESTS=OFF -DBATTUES_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$build" --target "$program" -j "$jobs"
-  if [[ $program == battues-bilan ]]; then
-    exec "$build/summary/battues-bilan" "${program_arguments[@]}"
-  fi
-  exec "$build/battues"
-else
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j "$jobs"
-  cd "$build"
-  ctest --output-on-failure -j "$jobs"
-fi
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+case "$mode" in
+  run)
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+      -DBATTUES_BUILD_TESTS=OFF -DBATTUES_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$build" --target "$program" -j "$jobs"
+    if [[ $program == battues-bilan ]]; then
+      exec "$build/summary/battues-bilan" "${program_arguments[@]}"
+    fi
+    exec "$build/battues"
+    ;;
+  windows)
+    cmake -S "$root" -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DBATTUES_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$windows_build" --target battues battues-bilan windows_installer -j "$jobs"
+    echo "Windows program: $windows_build/battues.exe"
+    echo "Teachers' CSV:   $windows_build/battues-bilan.exe"
+    echo "Installer:       $windows_build/battues-setup.exe"
+    ;;
+  test)
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" -j "$jobs"
+    cmake -S "$root" -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$windows_build" -j "$jobs"
+    # Both suites run, whatever the first gives, so that one run shows every failure.
+    status=0
+    (cd "$build" && ctest --output-on-failure -j "$jobs") || status=1
+    (cd "$windows_build" && ctest --output-on-failure -j "$jobs") || status=1
+    exit "$status"
+    ;;
+esac

@@ -202,7 +202,8 @@ env_playing_streams() {
     awk '/^Sink Input #/ { input = $0 } /^[[:space:]]*Corked: no/ { print input }'
 }
 
-# An X server on the first free display; exports DISPLAY.
+# An X server on the first free display; exports DISPLAY. -noreset: a client that connects
+# while the last one leaves would otherwise find the server resetting, and fail.
 env_start_xvfb() {
   local fifo=$ENV_DIR/displayfd display=""
   mkfifo "$fifo" || return 1

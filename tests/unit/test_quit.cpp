@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -13,8 +14,9 @@ using testing::ExerciseFixture;
 
 struct TempDir {
     TempDir() {
-        char name[] = "/tmp/battues-quit-XXXXXX";
-        path = mkdtemp(name);
+        const auto unique = std::chrono::steady_clock::now().time_since_epoch().count();
+        path = fs::temp_directory_path() / ("battues-quit-" + std::to_string(unique));
+        fs::create_directories(path);
     }
     ~TempDir() { fs::remove_all(path); }
     fs::path path;
@@ -35,7 +37,7 @@ int linesIn(const std::string& bytes) {
 
 TEST(Quit, WithoutAQuestionClosesAndWritesNothing) {
     TempDir dir;
-    ExerciseFixture f(dir.path / "Solfanterra" / "Résultats.txt");
+    ExerciseFixture f(dir.path / "Solfanterra" / u8"Résultats.txt");
     f.exercise.BitBtn5Click();
     EXPECT_EQ(f.view.close_requests, 1);
     EXPECT_FALSE(fs::exists(dir.path / "Solfanterra"));
@@ -43,7 +45,7 @@ TEST(Quit, WithoutAQuestionClosesAndWritesNothing) {
 
 TEST(Quit, AfterAQuestionWritesTheLineOnceThenCloses) {
     TempDir dir;
-    const fs::path file = dir.path / "Solfanterra" / "Résultats.txt";
+    const fs::path file = dir.path / "Solfanterra" / u8"Résultats.txt";
     ExerciseFixture f(file);
     f.stopAt(f.clock.now() + 500);
     f.exercise.BitBtn1Click();
@@ -61,7 +63,7 @@ TEST(Quit, AfterAQuestionWritesTheLineOnceThenCloses) {
 
 TEST(Quit, AFailedSaveShowsTheErrorKeepsTheWindowAndTriesAgain) {
     TempDir dir;
-    const fs::path file = dir.path / "Solfanterra" / "Résultats.txt";
+    const fs::path file = dir.path / "Solfanterra" / u8"Résultats.txt";
     fs::create_directories(file);  // a folder stands where the file should be
     ExerciseFixture f(file);
     f.stopAt(f.clock.now() + 500);
@@ -84,14 +86,14 @@ TEST(Quit, AFailedSaveShowsTheErrorKeepsTheWindowAndTriesAgain) {
 
 TEST(Quit, QuittingDuringAPlaybackStopsIt) {
     TempDir dir;
-    ExerciseFixture f(dir.path / "Résultats.txt");
+    ExerciseFixture f(dir.path / u8"Résultats.txt");
     f.nextQuestionIs(30);
     f.clock.at(f.clock.now() + 2000, [&f] { f.view.queue([&f] { f.exercise.BitBtn5Click(); }); });
     f.exercise.BitBtn1Click();
     // Metre 30 plays 85 notes when left alone; the quit press ends it after the current one.
     EXPECT_LT(f.port.noteOns().size(), 12u);
     EXPECT_EQ(f.view.close_requests, 1);
-    EXPECT_TRUE(fs::exists(dir.path / "Résultats.txt"));
+    EXPECT_TRUE(fs::exists(dir.path / u8"Résultats.txt"));
 }
 
 }  // namespace

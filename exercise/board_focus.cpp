@@ -1,0 +1,45 @@
+#include "exercise/board_focus.h"
+
+#include <algorithm>
+
+#include "board/board_geometry.h"
+#include "exercise/answer_board.h"
+
+namespace battues {
+
+namespace {
+constexpr int columns = board::columns;
+constexpr int rows = board::rows;
+// Where the frame's outer edge lies from the card's outline, in the 3- to 4-pixel gaps between
+// the cards and their shadows: left of it, above its shadow, right of its shadow, below it.
+constexpr int frame_left_gap = 3;
+constexpr int frame_top_gap = 2 + board::shadow_thickness;
+constexpr int frame_right_gap = 2 + board::shadow_thickness;
+constexpr int frame_bottom_gap = 2;
+}  // namespace
+
+int cellAfterArrow(int cell, BoardArrow arrow) {
+    if (cell == no_focus_cell) return 1;
+    int column = (cell - 1) % columns;
+    int row = (cell - 1) / columns;
+    switch (arrow) {
+        case BoardArrow::left: column = std::max(0, column - 1); break;
+        case BoardArrow::right: column = std::min(columns - 1, column + 1); break;
+        case BoardArrow::up: row = std::max(0, row - 1); break;
+        case BoardArrow::down: row = std::min(rows - 1, row + 1); break;
+    }
+    return row * columns + column + 1;
+}
+
+PicturePoint pressPointOfCell(int cell) {
+    return {(cell - 1) % board_grid::columns * board_grid::cell_width + board_grid::highlight_width / 2,
+            (cell - 1) / board_grid::columns * board_grid::cell_height + board_grid::highlight_height / 2};
+}
+
+PictureRect focusFrameOf(int cell) {
+    const board::CellFrame card = board::cellFrame(cell);
+    return {card.left - frame_left_gap, card.top - frame_top_gap, card.right + frame_right_gap,
+            card.bottom + frame_bottom_gap};
+}
+
+}  // namespace battues

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The running program read by another process as a screen reader reads it (MSAA through
+# AccessibleObjectFromWindow, tests/windows/msaa_reader.cpp): the buttons, the scoreboard, the
+# board's 30 drawings by their metres' names with a press as their action; the question
+# button's action, done from there, asks a question.
+set -uo pipefail
+source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
+source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
+source "$BATTUES_SOURCE_DIR/tests/windows/e2e/wine_helpers.sh"
+env_setup
+export PULSE_SERVER=unix:$ENV_DIR/no-server-here
+
+win_app_start
+win_dismiss_box || fail "no box before the window: $(cat "$ENV_DIR/app.log")"
+window=$(win_window 640x480) || fail "no main window"
+wine "$BATTUES_BUILD_DIR/tests/windows/msaa_reader.exe" --press 1 --wait-ms 1500 \
+  >"$ENV_DIR/read.txt" 2>"$ENV_DIR/reader.log" || fail "the reader failed: $(cat "$ENV_DIR/read.txt" "$ENV_DIR/reader.log")"
+tr -d '\r' <"$ENV_DIR/read.txt" >"$ENV_DIR/read_lf.txt"
+/usr/bin/python3 - "$ENV_DIR/read_lf.txt" <<'PY' || fail "unexpected reading: $(cat "$ENV_DIR/read_lf.txt")"
+import sys
+lines = [l.split(" | ") for l in open(sys.argv[1], encoding="utf-8").read().splitlines()]
+rows = {}
+for fields in lines:
+    if len(fields) == 5:
+        rows.setdefault(fields[0], []).append(fields)
+names = ["1 temps", "2 temps réguliers", "2 temps 3+2", "2 temps 2+3", "3 temps réguliers",
+         "3 temps 2+2+3", "3 temps 3+2+2", "3 temps 3+3+2", "3 temps 2+3+3", "4 temps réguliers",
+         "4 temps 3+2+2+2", "4 temps 2+2+2+3", "4 temps 3+2+2+3", "4 temps 2+2+3+3",
+         "4 temps 3+3+3+2", "5 temps 2+3", "5 temps 3+2", "6 temps 2+2+2", "6 temps 3+3",
+         "7 temps 3+2+2", "7 temps 2+2+3", "8 temps 2+2+2+2", "8 temps 3+3+2", "8 temps 2+3+3",
+         "9 temps 3+3+3", "9 temps 3+2+2+2", "9 temps 2+2+2+3", "10 temps 2+2+3+3",
+         "11 temps 3+3+3+2", "12 temps 3+3+3+3"]
+PUSH_BUTTON, INVISIBLE = "43", 0x8000
+assert rows["window"][0][2] == "Reconnaissance auditive de battues", rows["window"]
+for m, name in enumerate(names, 1):
+    _, role, shown, _, action = rows["board %d" % m][0]
+    assert (role, shown, action) == (PUSH_BUTTON, name, "Appuyer"), (m, rows["board %d" % m])
+buttons = {"child 1": "Nouvelle question", "child 2": "Abandonner", "child 3": "Réécouter",
+           "child 4": "Quitter"}
+for path, name in buttons.items():
+    assert rows[path][0][1:3] == [PUSH_BUTTON, name], rows[path]
+before, after = rows["child 6"]
+assert before[2] == "Questions: 0" and after[2] == "Questions: 1", (before, after)
+# Asked: the question button is hidden, STOP is shown.
+assert int(rows["child 1"][1][3]) & INVISIBLE and not int(rows["child 2"][1][3]) & INVISIBLE
+PY
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key --clearmodifiers Escape ctrl+q
+app_wait_end 15 || fail "the program did not end after Ctrl+Q"
+echo "PASS"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The installed program as a pupil uses it, with no sound server: "Aucun instrument MIDI n'a été
+# trouvé" comes before the main window; once it is dismissed, the window opens centred with the
+# board picture, and a whole exercise runs in silence, by mouse and keyboard, then Ctrl+Q writes
+# C:\Solfanterra\Résultats.txt in the ANSI code page with CR LF, dates and decimals as the
+# user's regional settings write them.
+set -uo pipefail
+source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
+source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
+source "$BATTUES_SOURCE_DIR/tests/windows/e2e/wine_helpers.sh"
+env_setup
+export PULSE_SERVER=unix:$ENV_DIR/no-server-here
+rm -f "$(unix_results_file)"
+win_regional_settings "dd/MM/yyyy" "HH:mm:ss" "," || fail "cannot set the regional settings"
+trap 'win_regional_settings_reset; env_cleanup' EXIT
+
+win_app_start
+box=$(win_window) || fail "no window appeared: $(cat "$ENV_DIR/app.log")"
+[[ $(window_size "$box") != 640x480 ]] || fail "the main window came before the no-device box"
+[[ $(xdotool search --onlyvisible --name "^$WIN_TITLE\$" | wc -l) -eq 1 ]] || fail "more than one window at first"
+win_dismiss_box || fail "cannot dismiss the box"
+window=$(win_window 640x480) || fail "the main window did not follow the box"
+read -r ox oy < <(window_origin "$window")
+[[ "$ox $oy" == "320 272" ]] || fail "the window is at $ox,$oy, not centred on the 1280x1024 screen"
+sleep 0.3
+screenshot "$ENV_DIR/start.png"
+board_shown=$(convert "$ENV_DIR/start.png" -crop "617x405+$((ox + 10))+$((oy + 17))" +repage \
+  "$BATTUES_SOURCE_DIR/assets/board.png" -crop 617x405+0+0 +repage -metric AE -compare -format "%[distortion]" info: 2>&1)
+[[ $board_shown == 0 ]] || fail "the board on screen differs from the board picture in $board_shown pixels"
+
+# The question by mouse, an answer by keyboard on cell 1 (the frame's first place), then
+# Escape gives the question up if that answer was wrong.
+press_at "$window" 130 454
+sleep 0.5
+xdotool key --clearmodifiers Right Return
+sleep 1
+xdotool key --clearmodifiers Escape
+sleep 1
+screenshot "$ENV_DIR/answered.png"
+# The keyboard frame may lie over part of the highlight.
+cell=$(highlighted_cell "$ENV_DIR/answered.png" "$ox" "$oy" 400)
+[[ -n $cell ]] || fail "no cell shows the highlight after the answer"
+if [[ $cell == 1 ]]; then counts="Questions: 1, Justes: 1, Fausses: 0, Abandons: 0"; grade=20
+else counts="Questions: 1, Justes: 0, Fausses: 1, Abandons: 1"; grade=0; fi
+note "metre asked: $cell"
+
+xdotool key --clearmodifiers ctrl+q
+app_wait_end 15 || fail "the program did not end after Ctrl+Q"
+[[ $APP_STATUS -eq 0 ]] || fail "exit code $APP_STATUS"
+results=$(unix_results_file)
+[[ -f $results ]] || fail "no results file"
+/usr/bin/python3 - "$results" "$counts" "$grade" <<'PY' || fail "unexpected results file: $(od -c "$results" | head -20)"
+import re, sys
+data = open(sys.argv[1], "rb").read()
+header = "Résultat des tests\r\n".encode("cp1252")
+assert data.startswith(header), data[:40]
+line = data[len(header):]
+pattern = (rb"\d\d/\d\d/\d{4} \d\d:\d\d:\d\d Reconnaissance auditive de battues , "
+           + sys.argv[2].encode() + rb", Rapidit\xe9: \d+(,\d+)? sec\., Note: "
+           + sys.argv[3].encode() + rb"\r\n")
+assert re.fullmatch(pattern, line), line
+PY
+echo "PASS"

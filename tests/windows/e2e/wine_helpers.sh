@@ -1,0 +1,75 @@
+# Helpers for the end-to-end tests of the Windows program under Wine, on the Windows tests'
+# shared X server and prefix (tests/windows/wine_session.sh, which exports DISPLAY). Source
+# after tests/e2e/test_env.sh and tests/e2e/window_helpers.sh, whose fail, note, screenshot,
+# press_at and highlighted_cell serve here too.
+
+WIN_TITLE="Reconnaissance auditive de battues"
+WIN_PROGRAM_DIR="C:\\Program Files\\$WIN_TITLE"
+WIN_PROGRAM="$WIN_PROGRAM_DIR\\battues.exe"
+WIN_SHORTCUT="C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\$WIN_TITLE.lnk"
+WIN_UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\battues'
+# The same places as the Linux side of the prefix sees them (Wine keeps names in UTF-8).
+unix_drive_c() { echo "$WINEPREFIX/drive_c"; }
+unix_program_dir() { echo "$(unix_drive_c)/Program Files/$WIN_TITLE"; }
+unix_results_file() { echo "$(unix_drive_c)/Solfanterra/R"$'\xc3\xa9'"sultats.txt"; }
+
+# The system libraries a program for a clean Windows 10 or 11 may import, and nothing else.
+WIN_SYSTEM_DLLS="advapi32.dll avrt.dll comctl32.dll gdi32.dll kernel32.dll msimg32.dll msvcrt.dll
+ole32.dll oleacc.dll oleaut32.dll shell32.dll user32.dll uuid.dll winmm.dll"
+
+# Fails unless the PE file $1 imports only system libraries.
+imports_only_system_dlls() {
+  local dll imported
+  imported=$(x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print tolower($3) }')
+  [[ -n $imported ]] || { echo "no import table in $1"; return 1; }
+  for dll in $imported; do
+    grep -qw -- "$dll" <<<"$WIN_SYSTEM_DLLS" || { echo "$1 imports $dll"; return 1; }
+  done
+}
+
+# Starts the installed program from its folder; its pid in APP_PID (Wine runs a program in
+# the process started for it), its output in $ENV_DIR/app.log.
+win_app_start() {
+  wine "$WIN_PROGRAM" >"$ENV_DIR/app.out" 2>"$ENV_DIR/app.log" &
+  APP_PID=$!
+  env_track_pid "$APP_PID"
+}
+
+# Prints the id of the first visible window titled as the program, of the size $1 if given
+# ("640x480") or of any other size with "!640x480"; waits up to ten seconds.
+win_window() {
+  local want=${1:-} tries=200 id size
+  while ((tries-- > 0)); do
+    for id in $(xdotool search --onlyvisible --name "^$WIN_TITLE\$" 2>/dev/null); do
+      size=$(window_size "$id")
+      if [[ -z $want || $want == "$size" || ($want == !* && ${want#!} != "$size") ]]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# Dismisses the no-device box with Return, as a pupil would.
+win_dismiss_box() {
+  local box
+  box=$(win_window '!640x480') || return 1
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key --clearmodifiers Return
+}
+
+# Sets the user's regional settings, as the Control Panel does: short date, long time, decimal.
+win_regional_settings() {
+  wine reg add 'HKCU\Control Panel\International' /v sShortDate /d "$1" /f >/dev/null &&
+    wine reg add 'HKCU\Control Panel\International' /v sTimeFormat /d "$2" /f >/dev/null &&
+    wine reg add 'HKCU\Control Panel\International' /v sDecimal /d "$3" /f >/dev/null
+}
+# Puts them back as the locale gives them.
+win_regional_settings_reset() {
+  local value
+  for value in sShortDate sTimeFormat sDecimal; do
+    wine reg delete 'HKCU\Control Panel\International' /v "$value" /f >/dev/null 2>&1
+  done
+}

@@ -1,0 +1,25 @@
+// battues-bilan.exe: the teachers' summary on Windows, as a console program. It is the CSV
+// export of battues-bilan --csv: Qt, which draws the summary's window on Linux, is not there
+// for Windows. Arguments come as UTF-16 (wmain) and are taken as UTF-8, as on Linux.
+#include <windows.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "summary/command_line.h"
+#include "windows/platform/utf16.h"
+
+int wmain(int argc, wchar_t** argv) {
+    using namespace battues::summary;
+    // The messages are UTF-8: the console shows them so.
+    SetConsoleOutputCP(CP_UTF8);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(battues::win32::toUtf8(argv[i]));
+    const CommandLine line = parseCommandLine(arguments);
+    if (const std::optional<ExitCode> done = runWithoutWindow(line, std::cout, std::cerr, BATTUES_VERSION))
+        return static_cast<int>(*done);
+    std::cerr << "battues-bilan: sous Windows, le bilan s'exporte en CSV : donnez --csv FICHIER.csv\n"
+              << usageText();
+    return static_cast<int>(ExitCode::usage);
+}

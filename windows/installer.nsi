@@ -1,0 +1,77 @@
+; The Windows installer of "Reconnaissance auditive de battues": the program in Program Files, a
+; Start-menu entry with its icon, an entry in the installed programs with an uninstaller. The
+; pupils' results in C:\Solfanterra are the pupils', never the installer's: the uninstaller
+; leaves them. "/S" installs (and uninstalls) silently.
+;   makensis -DVERSION=... -DPROGRAM_DIR=... -DICON=... -DLICENSE=... -DOUTPUT=... installer.nsi
+
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+ManifestSupportedOS all
+
+!include "MUI2.nsh"
+
+!define APP_NAME "Reconnaissance auditive de battues"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\battues"
+!define UNINSTALLER "uninstall.exe"
+
+Name "${APP_NAME}"
+OutFile "${OUTPUT}"
+InstallDir "$PROGRAMFILES64\${APP_NAME}"
+BrandingText "${APP_NAME} ${VERSION}"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\battues.exe"
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "French"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_FRENCH} "ProductName" "${APP_NAME}"
+VIAddVersionKey /LANG=${LANG_FRENCH} "FileDescription" "Installation de ${APP_NAME}"
+VIAddVersionKey /LANG=${LANG_FRENCH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_FRENCH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_FRENCH} "LegalCopyright" "GNU GPL version 3 or later"
+
+Section "Programme"
+  SetShellVarContext all
+  SetOutPath "$INSTDIR"
+  File "${PROGRAM_DIR}/battues.exe"
+  File "${PROGRAM_DIR}/battues-bilan.exe"
+  File /oname=Licence.txt "${LICENSE}"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+
+  CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\battues.exe" "" "$INSTDIR\battues.exe" 0
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\battues.exe,0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Battues"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  SectionGetSize 0 $0
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "Uninstall"
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\${APP_NAME}.lnk"
+  Delete "$INSTDIR\battues.exe"
+  Delete "$INSTDIR\battues-bilan.exe"
+  Delete "$INSTDIR\Licence.txt"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,64 @@
+#include "windows/window/board_accessible.h"
+
+#include "exercise/answer_board.h"
+#include "exercise/board_focus.h"
+#include "rhythm/metre_catalogue.h"
+#include "windows/platform/utf16.h"
+#include "windows/window/board_view.h"
+
+namespace battues::win32 {
+
+long BoardAccessible::childCount() { return metre_count; }
+
+std::wstring BoardAccessible::name(long child) {
+    if (child == CHILDID_SELF) return board_name;
+    return toUtf16(nombattue(static_cast<int>(child)));
+}
+
+long BoardAccessible::role(long child) {
+    return child == CHILDID_SELF ? ROLE_SYSTEM_GROUPING : ROLE_SYSTEM_PUSHBUTTON;
+}
+
+long BoardAccessible::state(long child) {
+    long state = IsWindowVisible(board_->window()) ? 0 : STATE_SYSTEM_INVISIBLE;
+    if (child == CHILDID_SELF) return state;
+    state |= STATE_SYSTEM_FOCUSABLE;
+    if (board_->focusCell() == child) state |= STATE_SYSTEM_FOCUSED;
+    return state;
+}
+
+// A cell lies over its press area, 100 x 80 pixels of the press grid.
+std::optional<RECT> BoardAccessible::screenRect(long child) {
+    RECT area{};
+    GetClientRect(board_->window(), &area);
+    if (child != CHILDID_SELF) {
+        const int cell = static_cast<int>(child) - 1;
+        const int left = cell % board_grid::columns * board_grid::cell_width;
+        const int top = cell / board_grid::columns * board_grid::cell_height;
+        area = RECT{left, top, left + board_grid::highlight_width, top + board_grid::highlight_height};
+    }
+    MapWindowPoints(board_->window(), HWND_DESKTOP, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
+bool BoardAccessible::hasDefaultAction(long child) { return child != CHILDID_SELF; }
+
+void BoardAccessible::doDefaultAction(long child) {
+    board_->pressCellLater(static_cast<int>(child));
+}
+
+std::optional<long> BoardAccessible::childAt(POINT screen) {
+    POINT at = screen;
+    ScreenToClient(board_->window(), &at);
+    RECT area{};
+    GetClientRect(board_->window(), &area);
+    if (!PtInRect(&area, at)) return std::nullopt;
+    return boardCellAt(at.x, at.y);
+}
+
+std::optional<long> BoardAccessible::focusedChild() {
+    if (board_->focusCell() == no_focus_cell) return std::nullopt;
+    return board_->focusCell();
+}
+
+}  // namespace battues::win32
