@@ -44,6 +44,9 @@ int main(int argc, char* argv[]) {
     {
         battues::TForm1 form(midi, clock, locale, battues::defaultResultsFile());
         form.showCentred();
+        // The stream is made and left paused meanwhile, on the port's own thread: the first
+        // question then starts it as fast as one after a silence.
+        port.prepareOutput();
         QApplication::exec();
     }
     midi.ferme();

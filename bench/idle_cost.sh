@@ -38,10 +38,11 @@ measure() {
     sleep 1
     start_ticks=$(cpu_ticks "$program")
     server_before=$(cpu_ticks "${ENV_SERVER_PIDS[@]}")
-    # Whether the program keeps a stream open (its output running) 2 s after its start.
+    # The program's stream 2 s after its start: none, made and paused, or playing.
     sleep 1
-    local output="not running"
-    env_playback_streams | grep -q . && output="running"
+    local output="none"
+    env_playback_streams | grep -q . && output="paused"
+    env_playing_streams | grep -q . && output="playing"
     sleep $((window_s - 1))
     program_ticks=$(($(cpu_ticks "$program") - start_ticks))
     server_after=$(cpu_ticks "${ENV_SERVER_PIDS[@]}")
@@ -49,7 +50,7 @@ measure() {
     wait "$program" 2>/dev/null
     awk -v first="$start_ticks" -v p="$program_ticks" -v s=$((server_after - server_before)) -v hz="$ticks_per_s" -v w="$window_s" \
         -v name="$server" -v out="$output" 'BEGIN {
-      printf "%-10s start-up %.2f s of CPU; then program %.2f %%, server %.2f %%, together %.2f %% of one core over %d s; output at 2 s %s\n",
+      printf "%-10s start-up %.2f s of CPU; then program %.2f %%, server %.2f %%, together %.2f %% of one core over %d s; stream at 2 s %s\n",
              name, first / hz, 100 * p / hz / w, 100 * s / hz / w, 100 * (p + s) / hz / w, w, out }'
   done
 }

@@ -1,5 +1,6 @@
 #include "sound/fluidsynth_engine.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "sound/audio_output.h"
@@ -28,6 +29,8 @@ constexpr double ms_per_second = 1000.0;
 constexpr int any_source = -1;
 // Our own stream, on the pulse protocol; FluidSynth's pulseaudio driver is never used.
 constexpr const char* pulse_driver = "pulseaudio";
+// What one call of the synthesizer renders at most: twice what the stream asks at a time.
+constexpr std::size_t max_synth_frames = 2 * PulseOutput::max_render_frames;
 // Long enough for a loaded server to answer, short enough not to hold the window back much.
 constexpr std::chrono::milliseconds pulse_answer_timeout{1000};
 // A server that has not set up a stream in this long is not one to play through now.
@@ -87,7 +90,8 @@ private:
 }  // namespace
 
 FluidSynthEngine::FluidSynthEngine(std::vector<std::string> soundfont_paths)
-    : soundfont_paths_(std::move(soundfont_paths)) {}
+    : soundfont_paths_(std::move(soundfont_paths)), left_(max_synth_frames), right_(max_synth_frames),
+      left_rate_(max_synth_frames), right_rate_(max_synth_frames) {}
 
 FluidSynthEngine::~FluidSynthEngine() {
     // The outputs render from the synthesizer and the buffers below on threads of their own.
@@ -122,6 +126,7 @@ std::string FluidSynthEngine::describeFailure(const std::string& what) const {
         text << "FluidSynth said:\n";
         for (const auto& line : messages) text << "  " << line << (line.ends_with('\n') ? "" : "\n");
     }
+    if (!output_failure_.empty()) text << "The sound server said: " << output_failure_ << '\n';
     return text.str();
 }
 
@@ -138,7 +143,7 @@ std::string FluidSynthEngine::findOutput(const std::vector<std::string>& drivers
     for (const auto& name : drivers) {
         if (name == pulse_driver) {
             // Asked without a stream: a stream wakes the sink, and nothing is to be heard yet.
-            if (pulseServerAnswers(pulse_answer_timeout)) return name;
+            if (pulseServerAnswers(pulse_answer_timeout, output_failure_)) return name;
             continue;
         }
         if (startAudioDriver(settings_.get(), synth_.get(), name)) return name;  // stopped at once
@@ -153,8 +158,13 @@ bool FluidSynthEngine::openStream() {
     right_rate_.reset();
     stream_start_tick_ = tick();
     pulse_ = PulseOutput::start([this](float* interleaved, std::size_t frames) { renderForStream(interleaved, frames); },
-                                wake_, stream_start_timeout);
+                                wake_, stream_start_timeout, output_failure_);
     return pulse_ != nullptr;
+}
+
+void FluidSynthEngine::prepareOutput(const std::vector<std::string>& drivers) {
+    // Only our own stream can be made without playing; FluidSynth's drivers play once made.
+    if (synth_ && !outputRunning() && !drivers.empty() && drivers.front() == pulse_driver) openStream();
 }
 
 bool FluidSynthEngine::startOutput(const std::vector<std::string>& drivers) {
@@ -179,12 +189,16 @@ bool FluidSynthEngine::startOutput(const std::vector<std::string>& drivers) {
 }
 
 void FluidSynthEngine::renderForStream(float* interleaved, std::size_t frames) {
-    const std::size_t synth_frames = 2 * frames;
-    left_.resize(synth_frames);
-    right_.resize(synth_frames);
-    fluid_synth_write_float(synth_.get(), static_cast<int>(synth_frames), left_.data(), 0, 1, right_.data(), 0, 1);
-    left_rate_.process(left_.data(), synth_frames, interleaved, PulseOutput::channels);
-    right_rate_.process(right_.data(), synth_frames, interleaved + 1, PulseOutput::channels);
+    // The stream asks for at most max_render_frames at a time, which the buffers hold twice.
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t part = std::min(frames - done, PulseOutput::max_render_frames);
+        const std::size_t synth_frames = 2 * part;
+        float* out = interleaved + done * PulseOutput::channels;
+        fluid_synth_write_float(synth_.get(), static_cast<int>(synth_frames), left_.data(), 0, 1, right_.data(), 0, 1);
+        left_rate_.process(left_.data(), synth_frames, out, PulseOutput::channels);
+        right_rate_.process(right_.data(), synth_frames, out + 1, PulseOutput::channels);
+        done += part;
+    }
 }
 
 bool FluidSynthEngine::outputFailed() const {
@@ -210,6 +224,15 @@ std::unique_ptr<DetachedOutput> FluidSynthEngine::detachOutput() {
     }
     if (!driver_) return nullptr;
     return std::make_unique<StoppedDriver>(std::move(driver_));
+}
+
+std::string FluidSynthEngine::outputFailure() const {
+    if (pulse_ && pulse_->failed()) return pulse_->failure();
+    if (driver_ && outputFailed()) {
+        const auto messages = log_.messages();
+        return messages.empty() ? std::string() : messages.back();
+    }
+    return output_failure_;
 }
 
 unsigned FluidSynthEngine::underflows() const { return pulse_ ? pulse_->underflows() : 0; }

@@ -26,6 +26,7 @@ public:
     std::string describeFailure(const std::string& what) const override;
     std::vector<std::string> driverOrder() const override;
     std::string findOutput(const std::vector<std::string>& drivers) override;
+    void prepareOutput(const std::vector<std::string>& drivers) override;
     bool startOutput(const std::vector<std::string>& drivers) override;
     std::string driverName() const override { return outputRunning() ? driver_name_ : std::string(); }
     bool outputRunning() const override { return pulse_playing_ || driver_ != nullptr; }
@@ -33,6 +34,7 @@ public:
     std::unique_ptr<DetachedOutput> idleOutput() override;
     std::unique_ptr<DetachedOutput> detachOutput() override;
     std::optional<double> heardTick() const override;
+    std::string outputFailure() const override;
     unsigned underflows() const override;
     void setWakeUp(std::function<void()> wake) override { wake_ = std::move(wake); }
     Tick tick() const override;
@@ -52,9 +54,12 @@ private:
     fluid::AudioDriver driver_;                 // one of FluidSynth's drivers, or
     std::unique_ptr<PulseOutput> pulse_;        // our own stream, playing or paused
     bool pulse_playing_ = false;
+    // Why the last output failed or could not start (a FluidSynth driver's failure is in log_).
+    std::string output_failure_;
     bool openStream();
-    // Renders the synthesizer at twice the stream's rate into these, then halves the rate.
-    void renderForStream(float* interleaved, std::size_t frames);  // the stream's thread
+    // Renders the synthesizer at twice the stream's rate into these, then halves the rate. On
+    // the stream's thread, into buffers sized here for the most it asks at a time.
+    void renderForStream(float* interleaved, std::size_t frames);
     std::vector<float> left_, right_;
     HalfbandDecimator left_rate_, right_rate_;
     std::function<void()> wake_;

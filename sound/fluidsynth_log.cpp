@@ -27,19 +27,19 @@ FluidSynthLog::~FluidSynthLog() {
 }
 
 std::vector<std::string> FluidSynthLog::messages() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return messages_;
 }
 
 std::size_t FluidSynthLog::errorCount() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return errors_;
 }
 
 // Called on whichever thread FluidSynth logs from (its audio driver's, among others).
 void FluidSynthLog::collect(int level, const char* message, void* data) {
     auto* self = static_cast<FluidSynthLog*>(data);
-    std::lock_guard lock(self->mutex_);
+    MutexLock lock(self->mutex_);
     if (level == FLUID_ERR || level == FLUID_PANIC) ++self->errors_;
     if (self->messages_.size() >= max_messages) self->messages_.erase(self->messages_.begin());
     self->messages_.push_back(std::string(levelName(level)) + ": " + (message ? message : ""));

@@ -3,9 +3,10 @@
 // lives, every level of FluidSynth's log is collected in memory, to be shown only when the
 // sound could not be set up.
 
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "sound/annotated_mutex.h"
 
 namespace battues {
 
@@ -19,9 +20,9 @@ public:
     FluidSynthLog& operator=(const FluidSynthLog&) = delete;
 
     // The messages collected so far, oldest first, each as "level: text". Any thread.
-    std::vector<std::string> messages() const;
+    std::vector<std::string> messages() const EXCLUDES(mutex_);
     // How many errors (and panics) have been reported so far. Any thread.
-    std::size_t errorCount() const;
+    std::size_t errorCount() const EXCLUDES(mutex_);
 
     // Most messages kept; older ones are dropped so a long session cannot grow without bound.
     static constexpr std::size_t max_messages = 200;
@@ -29,9 +30,9 @@ public:
 private:
     static void collect(int level, const char* message, void* data);
 
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-    std::size_t errors_ = 0;
+    mutable Mutex mutex_;
+    std::vector<std::string> messages_ GUARDED_BY(mutex_);
+    std::size_t errors_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace battues

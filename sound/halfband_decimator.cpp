@@ -1,5 +1,6 @@
 #include "sound/halfband_decimator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -7,6 +8,8 @@ namespace battues {
 
 namespace {
 constexpr int centre = HalfbandDecimator::tap_count / 2;
+// Input samples kept from one block to the next: the filter's span less one.
+constexpr std::size_t kept = HalfbandDecimator::tap_count - 1;
 
 // Blackman window over the filter's span, 1 at the centre.
 double blackman(int offset) {
@@ -17,7 +20,8 @@ double blackman(int offset) {
 
 static_assert(HalfbandDecimator::delay_output_frames * 2 == centre, "the delay is the centre tap's");
 
-HalfbandDecimator::HalfbandDecimator() : taps_(tap_count) {
+HalfbandDecimator::HalfbandDecimator(std::size_t block_frames)
+    : block_frames_(std::max<std::size_t>(2, block_frames - block_frames % 2)), taps_(tap_count), history_(kept + block_frames_) {
     // A windowed sinc cut at half the input's Nyquist frequency: every other tap is zero.
     double sum = 0;
     for (int i = 0; i < tap_count; ++i) {
@@ -30,13 +34,19 @@ HalfbandDecimator::HalfbandDecimator() : taps_(tap_count) {
     reset();
 }
 
-void HalfbandDecimator::reset() { history_.assign(tap_count - 1, 0.0f); }
+void HalfbandDecimator::reset() { std::fill(history_.begin(), history_.begin() + kept, 0.0f); }
 
 void HalfbandDecimator::process(const float* input, std::size_t input_frames, float* output,
                                 std::size_t output_stride) {
-    const std::size_t kept = tap_count - 1;
-    history_.resize(kept);
-    history_.insert(history_.end(), input, input + input_frames);
+    for (std::size_t done = 0; done < input_frames; done += block_frames_) {
+        const std::size_t part = std::min(block_frames_, input_frames - done);
+        processBlock(input + done, part, output + done / 2 * output_stride, output_stride);
+    }
+}
+
+void HalfbandDecimator::processBlock(const float* input, std::size_t input_frames, float* output,
+                                     std::size_t output_stride) {
+    std::copy(input, input + input_frames, history_.begin() + kept);
     const std::size_t outputs = input_frames / 2;
     for (std::size_t m = 0; m < outputs; ++m) {
         const float* window = history_.data() + 2 * m;
@@ -44,7 +54,9 @@ void HalfbandDecimator::process(const float* input, std::size_t input_frames, fl
         for (int k = 1; k <= centre; k += 2) value += taps_[centre + k] * (window[centre + k] + window[centre - k]);
         output[m * output_stride] = value;
     }
-    history_.erase(history_.begin(), history_.end() - static_cast<std::ptrdiff_t>(kept));
+    // The block's last samples are the next block's history.
+    std::copy(history_.begin() + static_cast<std::ptrdiff_t>(input_frames),
+              history_.begin() + static_cast<std::ptrdiff_t>(input_frames + kept), history_.begin());
 }
 
 }  // namespace battues

@@ -15,10 +15,13 @@ namespace battues {
 
 class HalfbandDecimator {
 public:
-    HalfbandDecimator();
+    // `block_frames`: the most input samples one call to process() takes without allocating
+    // (an even count); a larger block is filtered in parts of that size.
+    explicit HalfbandDecimator(std::size_t block_frames = default_block_frames);
 
     // Filters `input_frames` samples of one channel (an even count) and writes input_frames / 2
     // samples to `output`, `output_stride` floats apart (2 for one side of an interleaved pair).
+    // Allocates nothing: it may run on an audio thread.
     void process(const float* input, std::size_t input_frames, float* output, std::size_t output_stride);
 
     // Forgets the previous blocks: the next one starts from silence.
@@ -28,10 +31,16 @@ public:
     static constexpr double delay_output_frames = 11.5;
     // Taps of the filter: odd, so that its centre falls on an input sample.
     static constexpr int tap_count = 47;
+    static constexpr std::size_t default_block_frames = 2048;
 
 private:
+    // One block of at most block_frames_ samples.
+    void processBlock(const float* input, std::size_t input_frames, float* output, std::size_t output_stride);
+
+    std::size_t block_frames_;
     std::vector<float> taps_;     // every tap; the even ones away from the centre are zero
-    std::vector<float> history_;  // the last tap_count - 1 input samples, then the new block
+    // The last tap_count - 1 input samples, then room for a block.
+    std::vector<float> history_;
 };
 
 }  // namespace battues

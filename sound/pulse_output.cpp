@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sound/annotated_mutex.h"
+
 namespace battues {
 
 namespace {
@@ -12,34 +14,42 @@ constexpr const char* stream_name = "Battues";
 constexpr std::size_t frame_bytes = PulseOutput::channels * sizeof(float);
 constexpr std::uint32_t server_default = static_cast<std::uint32_t>(-1);
 constexpr double us_per_ms = 1000.0;
+constexpr const char* connection_part = "the connection to the sound server";
+constexpr const char* stream_part = "the playback stream";
+
+using LoopLock = ScopedLock<const pulse::Loop>;
 
 std::uint32_t bytesFor(std::chrono::milliseconds span) {
     return static_cast<std::uint32_t>(PulseOutput::sample_rate * span.count() / 1000 * frame_bytes);
 }
+
+std::string told(const char* part, int error) { return std::string(part) + ": " + pa_strerror(error); }
 }  // namespace
 
 PulseOutput::PulseOutput(Render render, Notice notice) : render_(std::move(render)), notice_(std::move(notice)) {}
 
-std::unique_ptr<PulseOutput> PulseOutput::start(Render render, Notice notice, std::chrono::milliseconds timeout) {
+std::unique_ptr<PulseOutput> PulseOutput::start(Render render, Notice notice, std::chrono::milliseconds timeout,
+                                                std::string& failure) {
     std::unique_ptr<PulseOutput> output(new PulseOutput(std::move(render), std::move(notice)));
-    if (!output->connect(timeout)) return nullptr;
+    failure = output->connect(timeout);
+    if (!failure.empty()) return nullptr;
     return output;
 }
 
-bool PulseOutput::connect(std::chrono::milliseconds timeout) {
-    loop_ = pa_threaded_mainloop_new();
-    if (!loop_) return false;
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), client_name);
-    if (!context_) return false;
-    pa_context_set_state_callback(context_, &PulseOutput::onContextState, this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-    if (pa_threaded_mainloop_start(loop_) < 0) {
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
-        return false;
+std::string PulseOutput::connect(std::chrono::milliseconds timeout) {
+    if (!loop_) return "libpulse could not make its main loop";
+    {
+        LoopLock lock(loop_);
+        context_.reset(pa_context_new(loop_.api(), client_name));
+        if (!context_) return "libpulse could not make a connection";
+        pa_context_set_state_callback(context_.get(), &PulseOutput::onContextState, this);
+        if (pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return told(connection_part, pa_context_errno(context_.get()));
     }
-    if (!waitFor(timeout, [this] { return context_ready_.load() || failed_.load(); }) || failed_) return false;
+    if (!loop_.start()) return "libpulse could not start its thread";
+    if (!waitFor(timeout, [this] { return context_ready_.load() || failed_.load(); }))
+        return "the sound server did not answer within " + std::to_string(timeout.count()) + " ms";
+    if (failed_) return failure();
 
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, sample_rate, channels};
     pa_buffer_attr attributes{};
@@ -52,42 +62,30 @@ bool PulseOutput::connect(std::chrono::milliseconds timeout) {
     // that paused shows as behind at its next report.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                                       PA_STREAM_START_CORKED);
-    pa_threaded_mainloop_lock(loop_);
-    stream_ = pa_stream_new(context_, stream_name, &spec, nullptr);
-    int connected = -1;
-    if (stream_) {
-        pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
-        pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
-        pa_stream_set_started_callback(stream_, &PulseOutput::onStarted, this);
-        pa_stream_set_underflow_callback(stream_, &PulseOutput::onUnderflow, this);
-        connected = pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr);
+    {
+        LoopLock lock(loop_);
+        stream_.reset(pa_stream_new(context_.get(), stream_name, &spec, nullptr));
+        if (!stream_) return told(stream_part, pa_context_errno(context_.get()));
+        pa_stream_set_state_callback(stream_.get(), &PulseOutput::onStreamState, this);
+        pa_stream_set_write_callback(stream_.get(), &PulseOutput::onWrite, this);
+        pa_stream_set_started_callback(stream_.get(), &PulseOutput::onStarted, this);
+        pa_stream_set_underflow_callback(stream_.get(), &PulseOutput::onUnderflow, this);
+        if (pa_stream_connect_playback(stream_.get(), nullptr, &attributes, flags, nullptr, nullptr) < 0)
+            return told(stream_part, pa_context_errno(context_.get()));
     }
-    pa_threaded_mainloop_unlock(loop_);
-    if (connected < 0) return false;
-    return waitFor(timeout, [this] { return stream_ready_.load() || failed_.load(); }) && !failed_;
+    if (!waitFor(timeout, [this] { return stream_ready_.load() || failed_.load(); }))
+        return "the sound server did not set the stream up within " + std::to_string(timeout.count()) + " ms";
+    return failed_ ? failure() : std::string();
 }
 
 PulseOutput::~PulseOutput() {
     if (!loop_) return;
-    pa_threaded_mainloop_lock(loop_);
-    if (stream_) {
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_write_callback(stream_, nullptr, nullptr);
-        pa_stream_set_started_callback(stream_, nullptr, nullptr);
-        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-        stream_ = nullptr;
+    {
+        LoopLock lock(loop_);
+        stream_.reset();
+        context_.reset();
     }
-    if (context_) {
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
-    }
-    pa_threaded_mainloop_unlock(loop_);
-    pa_threaded_mainloop_stop(loop_);
-    pa_threaded_mainloop_free(loop_);
+    // loop_ is destroyed last, once its thread has stopped.
 }
 
 bool PulseOutput::waitFor(std::chrono::milliseconds timeout, const std::function<bool()>& done) {
@@ -101,51 +99,59 @@ void PulseOutput::wakeWaiters() {
 }
 
 std::optional<double> PulseOutput::heardMs() const {
-    std::optional<double> heard;
-    pa_threaded_mainloop_lock(loop_);
-    if (clock_known_ && stream_) {
-        const double since_us =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - reported_at_).count();
-        heard = (reported_heard_us_ + since_us) / us_per_ms;
-    }
-    pa_threaded_mainloop_unlock(loop_);
-    return heard;
+    LoopLock lock(loop_);
+    if (!clock_known_ || !stream_) return std::nullopt;
+    const double since_us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - reported_at_).count();
+    return (reported_heard_us_ + since_us) / us_per_ms;
+}
+
+std::string PulseOutput::failure() const {
+    LoopLock lock(loop_);
+    return failed_part_ ? told(failed_part_, failure_code_) : std::string();
 }
 
 void PulseOutput::stopRendering() {
-    pa_threaded_mainloop_lock(loop_);
+    LoopLock lock(loop_);
     rendering_ = false;
-    pa_threaded_mainloop_unlock(loop_);
 }
 
 void PulseOutput::setPlaying(bool playing) {
-    pa_threaded_mainloop_lock(loop_);
+    LoopLock lock(loop_);
     // The clock read before a pause says nothing of the next run: wait for a fresh report.
     clock_known_ = false;
     playing_ = playing;
-    if (stream_) {
-        if (pa_operation* asked = pa_stream_cork(stream_, playing ? 0 : 1, nullptr, nullptr)) pa_operation_unref(asked);
-        if (playing) askTiming();
-    }
-    pa_threaded_mainloop_unlock(loop_);
+    if (!stream_) return;
+    if (pa_operation* asked = pa_stream_cork(stream_.get(), playing ? 0 : 1, nullptr, nullptr)) pa_operation_unref(asked);
+    if (playing) askTiming();
 }
 
 void PulseOutput::onContextState(pa_context* context, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    output->loop_.heldByCallback();
     const pa_context_state_t state = pa_context_get_state(context);
-    static_cast<PulseOutput*>(self)->settle(static_cast<PulseOutput*>(self)->context_ready_, state == PA_CONTEXT_READY,
-                                            state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED);
+    output->settle(output->context_ready_, state == PA_CONTEXT_READY,
+                   state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED, connection_part,
+                   pa_context_errno(context));
 }
 
 void PulseOutput::onStreamState(pa_stream* stream, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    output->loop_.heldByCallback();
     const pa_stream_state_t state = pa_stream_get_state(stream);
-    static_cast<PulseOutput*>(self)->settle(static_cast<PulseOutput*>(self)->stream_ready_, state == PA_STREAM_READY,
-                                            state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED);
+    output->settle(output->stream_ready_, state == PA_STREAM_READY,
+                   state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED, stream_part,
+                   pa_context_errno(pa_stream_get_context(stream)));
 }
 
-void PulseOutput::settle(std::atomic<bool>& ready, bool now_ready, bool now_over) {
+void PulseOutput::settle(std::atomic<bool>& ready, bool now_ready, bool now_over, const char* what, int error) {
     if (now_ready) {
         ready = true;
     } else if (now_over) {
+        if (!failed_part_) {
+            failed_part_ = what;
+            failure_code_ = error;
+        }
         failed_ = true;
         if (notice_) notice_();
     } else {
@@ -154,37 +160,49 @@ void PulseOutput::settle(std::atomic<bool>& ready, bool now_ready, bool now_over
     wakeWaiters();
 }
 
-void PulseOutput::onWrite(pa_stream*, std::size_t bytes, void* self) { static_cast<PulseOutput*>(self)->write(bytes); }
+void PulseOutput::onWrite(pa_stream*, std::size_t bytes, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    output->loop_.heldByCallback();
+    output->write(bytes);
+}
 
-void PulseOutput::onStarted(pa_stream*, void* self) { static_cast<PulseOutput*>(self)->askTiming(); }
+void PulseOutput::onStarted(pa_stream*, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    output->loop_.heldByCallback();
+    output->askTiming();
+}
 
 void PulseOutput::onUnderflow(pa_stream*, void* self) { ++static_cast<PulseOutput*>(self)->underflows_; }
 
 void PulseOutput::onTimingUpdate(pa_stream* stream, int success, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
-    if (!success || !output->playing_) return;
-    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-    if (!timing || !timing->playing || timing->read_index_corrupt) return;
+    output->loop_.heldByCallback();
+    if (!success) return;
+    if (const pa_timing_info* timing = pa_stream_get_timing_info(stream)) output->takeTimingReport(*timing);
+}
+
+void PulseOutput::takeTimingReport(const pa_timing_info& timing) {
+    if (!playing_ || !timing.playing || timing.read_index_corrupt) return;
     // What the server had read of the stream, less what its sink still holds, as of the
     // reply's arrival (the reply took transport_usec to come).
-    const double read_us = static_cast<double>(std::max<std::int64_t>(timing->read_index, 0)) /
+    const double read_us = static_cast<double>(std::max<std::int64_t>(timing.read_index, 0)) /
                            static_cast<double>(frame_bytes) / sample_rate * 1e6;
-    output->reported_heard_us_ = std::max(0.0, read_us + static_cast<double>(timing->transport_usec) -
-                                                   static_cast<double>(timing->sink_usec));
-    output->reported_at_ = std::chrono::steady_clock::now();
-    if (output->clock_known_) return;
-    output->clock_known_ = true;
-    if (output->notice_) output->notice_();
+    reported_heard_us_ = std::max(0.0, read_us + static_cast<double>(timing.transport_usec) -
+                                           static_cast<double>(timing.sink_usec));
+    reported_at_ = std::chrono::steady_clock::now();
+    if (clock_known_) return;
+    clock_known_ = true;
+    if (notice_) notice_();
 }
 
 void PulseOutput::write(std::size_t bytes) {
     while (bytes >= frame_bytes) {
         void* data = nullptr;
-        std::size_t size = bytes;
-        if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) return;
+        std::size_t size = std::min(bytes, max_render_frames * frame_bytes);
+        if (pa_stream_begin_write(stream_.get(), &data, &size) < 0 || !data) return;
         size -= size % frame_bytes;
         if (size == 0) {
-            pa_stream_cancel_write(stream_);
+            pa_stream_cancel_write(stream_.get());
             return;
         }
         const std::size_t frames = size / frame_bytes;
@@ -193,7 +211,7 @@ void PulseOutput::write(std::size_t bytes) {
         } else {
             std::memset(data, 0, size);
         }
-        if (pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+        if (pa_stream_write(stream_.get(), data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
         bytes -= size;
     }
     if (std::chrono::steady_clock::now() - last_timing_request_ >= timing_interval) askTiming();
@@ -201,7 +219,7 @@ void PulseOutput::write(std::size_t bytes) {
 
 void PulseOutput::askTiming() {
     last_timing_request_ = std::chrono::steady_clock::now();
-    if (pa_operation* asked = pa_stream_update_timing_info(stream_, &PulseOutput::onTimingUpdate, this))
+    if (pa_operation* asked = pa_stream_update_timing_info(stream_.get(), &PulseOutput::onTimingUpdate, this))
         pa_operation_unref(asked);
 }
 

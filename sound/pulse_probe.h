@@ -4,11 +4,13 @@
 // wakes the sink and, on PulseAudio's null sink, holds the next stream back for seconds.
 
 #include <chrono>
+#include <string>
 
 namespace battues {
 
 // Connects to the server the environment names (PULSE_SERVER, the user's runtime directory),
-// never starting one, and disconnects. Blocks at most `timeout`.
-bool pulseServerAnswers(std::chrono::milliseconds timeout);
+// never starting one, and disconnects. Blocks at most `timeout`. When it does not answer,
+// `why_not` says why, in libpulse's words where it gave them.
+bool pulseServerAnswers(std::chrono::milliseconds timeout, std::string& why_not);
 
 }  // namespace battues

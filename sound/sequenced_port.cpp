@@ -26,38 +26,42 @@ constexpr std::chrono::milliseconds start_poll{2};
 // Set (to anything) in the environment, the port tells on its diagnostics stream where each note
 // went and why: for whoever looks into what a pupil heard.
 constexpr const char* log_variable = "BATTUES_SOUND_LOG";
+// What is heard moving less than this between two looks is standing still (a stalled server).
+constexpr double standing_still_ms = 0.5;
+// A change of the reports' rate smaller than this is not worth a line of the log.
+constexpr double rate_change_worth_telling = 0.0001;
 }  // namespace
 
 SequencedPort::SequencedPort(std::unique_ptr<SoundEngine> engine, const MonotonicClock& clock,
                              std::ostream& diagnostics, Watching watching)
-    : engine_(std::move(engine)), clock_(clock), diagnostics_(diagnostics), watching_(watching),
-      logging_(std::getenv(log_variable) != nullptr) {
+    : clock_(clock), diagnostics_(diagnostics), watching_(watching),
+      logging_(std::getenv(log_variable) != nullptr), engine_(std::move(engine)) {
     // The output's thread only wakes whoever waits: the watcher, or a send starting the output.
     engine_->setWakeUp([this] { watcher_wake_.notify_all(); });
 }
 
 SequencedPort::~SequencedPort() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         stopping_ = true;
     }
     watcher_wake_.notify_all();
     if (watcher_.joinable()) watcher_.join();
     std::unique_ptr<DetachedOutput> stopped;
     {
-        std::lock_guard lock(mutex_);
-        stopped = takeOutput();
+        MutexLock lock(mutex_);
+        stopped = takeOutput(clock_.now());
     }
 }
 
 int SequencedPort::countOutputDevices() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!set_up_attempted_) {
         set_up_attempted_ = true;
         const std::string problem = engine_->setUp();
         if (!problem.empty()) {
             diagnostics_ << problem << std::flush;
-        } else if ((working_driver_ = engine_->findOutput(engine_->driverOrder())).empty()) {
+        } else if ((found_driver_ = engine_->findOutput(engine_->driverOrder())).empty()) {
             diagnostics_ << engine_->describeFailure(
                                 "battues: no audio output could be started (tried " +
                                 joined(engine_->driverOrder()) +
@@ -66,7 +70,7 @@ int SequencedPort::countOutputDevices() {
                          << std::flush;
         } else {
             available_ = true;
-            driver_name_ = working_driver_;
+            current_driver_ = found_driver_;
             if (watching_ == Watching::own_thread) watcher_ = std::thread([this] { watch(); });
         }
     }
@@ -75,35 +79,45 @@ int SequencedPort::countOutputDevices() {
 
 MidiResult SequencedPort::open(MidiHandle& handle) {
     if (countOutputDevices() == 0) return midi_error_no_device;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (open_handle_ != 0) return midi_error_already_open;
     open_handle_ = output_handle;
     handle = open_handle_;
     return midi_ok;
 }
 
+void SequencedPort::prepareOutput() {
+    {
+        MutexLock lock(mutex_);
+        if (!available_ || phase_ != OutputPhase::stopped) return;
+        prepare_wanted_ = true;
+    }
+    watcher_wake_.notify_all();
+}
+
 MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, TimelinePoint when) {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     if (handle == 0 || handle != open_handle_) return midi_error_invalid_handle;
     const ShortMessage read = readShortMessage(message);
     if (read.kind == MessageKind::unsupported) return midi_error_unsupported_message;
     TimelinePoint now = clock_.now();
     const bool note_on = read.kind == MessageKind::note_on;
 
-    if (!engine_->outputRunning()) {
+    if (phase_ == OutputPhase::stopped) {
         if (!note_on) {
             // Silences and note offs need no audio: the synth takes them as they come.
             engine_->applyNow(read);
-            last_sent_sounding_ = mapping_.soundingTime(when);
+            last_accepted_heard_at_ = mapping_.soundingTime(when);
             return midi_ok;
         }
-        if (!startOutput(lock, now)) return midi_error_dropped;
+        if (!startOutput(now)) return midi_error_dropped;
         now = clock_.now();
     }
     if (note_on) {
-        if (!engine_->heardTick()) return midi_error_dropped;  // it cannot tell yet where to play
+        noticeTelling(now);
+        if (phase_ == OutputPhase::untold) return midi_error_dropped;  // it cannot tell yet where to play
         forgetPlayed();
-        if (fresh_output_ || (queued_.empty() && now - last_note_on_ >= playback_gap))
+        if (phase_ == OutputPhase::unanchored || (queued_.empty() && now - last_note_on_ >= playback_gap))
             anchorPlayback(now, when);
         else
             followOutput(now, true);
@@ -116,92 +130,107 @@ MidiResult SequencedPort::send(MidiHandle handle, std::uint32_t message, Timelin
     if (!placed) return midi_error_dropped;
     engine_->schedule(read, queued.tick);
     queued_.push_back(queued);
-    last_sent_sounding_ = mapping_.soundingTime(when);
-    last_sound_ = std::max(last_sound_, last_sent_sounding_);
+    last_accepted_heard_at_ = mapping_.soundingTime(when);
+    all_heard_by_ = std::max(all_heard_by_, last_accepted_heard_at_);
     return midi_ok;
 }
 
 void SequencedPort::readyToSound() {
-    std::unique_lock lock(mutex_);
-    if (open_handle_ == 0 || engine_->outputRunning()) return;
-    startOutput(lock, clock_.now());
+    MutexLock lock(mutex_);
+    if (open_handle_ == 0 || phase_ != OutputPhase::stopped) return;
+    startOutput(clock_.now());
 }
 
 MidiResult SequencedPort::close(MidiHandle handle) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (handle == 0 || handle != open_handle_) return midi_error_invalid_handle;
     open_handle_ = 0;
     return midi_ok;
 }
 
 TimelinePoint SequencedPort::lastSoundingTime() const {
-    std::lock_guard lock(mutex_);
-    return last_sent_sounding_;
+    MutexLock lock(mutex_);
+    return last_accepted_heard_at_;
 }
 
 std::string SequencedPort::driverName() const {
-    std::lock_guard lock(mutex_);
-    return driver_name_;
+    MutexLock lock(mutex_);
+    return current_driver_;
 }
 
 bool SequencedPort::outputRunning() const {
-    std::lock_guard lock(mutex_);
-    return engine_->outputRunning();
+    MutexLock lock(mutex_);
+    return phase_ != OutputPhase::stopped;
 }
 
-bool SequencedPort::startOutput(std::unique_lock<std::mutex>& lock, TimelinePoint now) {
+OutputPhase SequencedPort::outputPhase() const {
+    MutexLock lock(mutex_);
+    return phase_;
+}
+
+void SequencedPort::moveTo(OutputPhase next, TimelinePoint now) {
+    if (next == phase_) return;
+    if (logging_) log(now, std::string("output ") + phaseName(phase_) + " -> " + phaseName(next));
+    phase_ = next;
+}
+
+void SequencedPort::noticeTelling(TimelinePoint now) {
+    if (phase_ == OutputPhase::untold && engine_->heardTick()) moveTo(OutputPhase::unanchored, now);
+}
+
+bool SequencedPort::startOutput(TimelinePoint now) {
     if (now < next_start_allowed_) return false;
     if (!engine_->startOutput(restartOrder())) {
         next_start_allowed_ = now + restart_interval;
+        if (logging_) log(now, "no output could start: " + engine_->outputFailure());
         return false;
     }
-    driver_name_ = engine_->driverName();
+    current_driver_ = engine_->driverName();
     queued_.clear();
     heard_filter_.reset();
     started_at_ = now;
     last_render_seen_ = engine_->tick();
     last_render_move_ = now;
-    last_sound_ = now;
+    all_heard_by_ = now;
+    moveTo(OutputPhase::starting, now);
     watcher_wake_.notify_all();
-    fresh_output_ = true;
-    starting_ = true;  // the watcher leaves the output alone while this waits unlocked
     const TimelinePoint deadline = now + output_start_timeout;
     // The mapping must come from what the output plays, which it can tell only once its server
     // has started playing it: a few ms for a stream kept ready, a few tens for a new one.
-    bool known = false;
-    while (!(known = engine_->heardTick().has_value()) && !engine_->outputFailed() && clock_.now() < deadline)
-        watcher_wake_.wait_for(lock, start_poll);
-    starting_ = false;
+    while (!engine_->heardTick() && !engine_->outputFailed() && clock_.now() < deadline)
+        mutex_.waitFor(watcher_wake_, start_poll);
     if (engine_->outputFailed()) {
+        if (logging_) log(clock_.now(), "output failed as it started: " + engine_->outputFailure());
         engine_->removeScheduled();
-        std::unique_ptr<DetachedOutput> dead = takeOutput();
+        std::unique_ptr<DetachedOutput> dead = takeOutput(clock_.now());
         next_start_allowed_ = clock_.now() + restart_interval;
-        lock.unlock();
+        mutex_.unlock();
         dead.reset();  // its thread ends without the port's lock held
-        lock.lock();
+        mutex_.lock();
         return false;
     }
-    // Not known yet: the output runs on, and notes are dropped until it can tell (see
+    // Not told yet: the output runs on, and notes are dropped until it can tell (see
     // silent_start_limit).
-    return known;
+    const bool told = engine_->heardTick().has_value();
+    moveTo(told ? OutputPhase::unanchored : OutputPhase::untold, clock_.now());
+    return told;
 }
 
 std::vector<std::string> SequencedPort::restartOrder() const {
     // Once a sound server has served, only servers are asked again: the card itself belongs
     // to the server, and asking it for every note would only fill the terminal with errors.
-    if (working_driver_ == direct_card_driver) return {working_driver_};
-    std::vector<std::string> order{working_driver_};
+    if (found_driver_ == direct_card_driver) return {found_driver_};
+    std::vector<std::string> order{found_driver_};
     for (const auto& name : engine_->driverOrder())
-        if (name != direct_card_driver && name != working_driver_) order.push_back(name);
+        if (name != direct_card_driver && name != found_driver_) order.push_back(name);
     return order;
 }
 
 void SequencedPort::anchorPlayback(TimelinePoint now, TimelinePoint first_when) {
     const auto reported = engine_->heardTick();
     if (!reported) return;  // keeps the previous mapping; the watcher will notice a dead output
-    fresh_output_ = false;
     heard_filter_.add(now, *reported);
-    rough_anchor_ = heard_filter_.readings() < HeardFilter::window;
+    moveTo(heard_filter_.readings() < HeardFilter::window ? OutputPhase::rough : OutputPhase::anchored, now);
     mapping_.anchor(now, *heard_filter_.heardAt(now));
     mapping_.setRate(heard_filter_.rate().value_or(1.0));
     // A playback whose first note can no longer find its place unrendered is late as a whole,
@@ -226,46 +255,57 @@ void SequencedPort::followOutput(TimelinePoint now, bool at_note) {
     if (!reported) return;
     // While what is heard stands still (a server stalled), nothing tells yet where it will go
     // on from: the mapping is taken once it moves again.
-    const bool moving = *reported - last_heard_ >= 0.5 || *reported < last_heard_;
-    last_heard_ = *reported;
+    const bool moving = *reported - heard_at_last_look_ >= standing_still_ms || *reported < heard_at_last_look_;
+    heard_at_last_look_ = *reported;
     if (!moving) return;
-    const double jump = mapping_.driftAt(now, *reported);
-    if (std::abs(jump) >= stall_drift.count()) {
-        // A stall or a skip: the output went on from elsewhere. What is still to come goes
-        // where it now belongs, and what can no longer sound on time is dropped.
-        if (logging_) log(now, "jump " + std::to_string(jump) + " ms: mapping taken again");
-        heard_filter_.reset();
-        heard_filter_.add(now, *reported);
-        mapping_.anchor(now, *reported, mapping_.delay());
-        mapping_.setRate(1.0);
-        // Back on the grid the playback kept before the stall, as closely as the smoothed
-        // reports tell, from the next note on: no allowance for the wander here.
-        rough_anchor_ = false;
-        reschedule();
+    if (std::abs(mapping_.driftAt(now, *reported)) >= stall_drift.count()) {
+        followJump(now, *reported);
         return;
     }
     heard_filter_.add(now, *reported);
     if (!at_note) return;
-    // The rate the reports show (a card's clock of its own) is taken from the present on, as
-    // soon as it is known: the notes to come keep their spacing on the output's clock, with no
-    // step. What drifted before it was known is followed below, if it ever grows that far.
-    if (const auto rate = heard_filter_.rate(); rate && *rate != mapping_.rate()) {
-        constexpr double worth_telling = 0.0001;
-        if (logging_ && std::abs(*rate - mapping_.rate()) >= worth_telling) log(now, "rate " + std::to_string(*rate) + " taken on");
-        mapping_.changeRate(now, *rate);
-    }
-    // A slow drift (the card's clock against the system's) is followed note by note, along the
-    // line the smoothed reports draw: a note never moves by more than the drift since the one
-    // before.
+    takeRate(now);
+    followDrift(now);
+}
+
+void SequencedPort::followJump(TimelinePoint now, double reported) {
+    // The output went on from elsewhere. What is still to come goes where it now belongs, and
+    // what can no longer sound on time is dropped.
+    if (logging_) log(now, "jump " + std::to_string(mapping_.driftAt(now, reported)) + " ms: mapping taken again");
+    heard_filter_.reset();
+    heard_filter_.add(now, reported);
+    mapping_.anchor(now, reported, mapping_.delay());
+    mapping_.setRate(1.0);
+    // Back on the grid the playback kept before the stall, as closely as the smoothed reports
+    // tell, from the next note on: no allowance for the wander here.
+    moveTo(OutputPhase::anchored, now);
+    reschedule();
+}
+
+void SequencedPort::takeRate(TimelinePoint now) {
+    // A card's clock of its own: the notes to come keep their spacing on the output's clock,
+    // with no step. What drifted before the rate was known is followed as a drift, if it ever
+    // grows that far.
+    const auto rate = heard_filter_.rate();
+    if (!rate || *rate == mapping_.rate()) return;
+    if (logging_ && std::abs(*rate - mapping_.rate()) >= rate_change_worth_telling) log(now, "rate " + std::to_string(*rate) + " taken on");
+    mapping_.changeRate(now, *rate);
+}
+
+void SequencedPort::followDrift(TimelinePoint now) {
+    // Along the line the smoothed reports draw: a note never moves by more than the drift since
+    // the one before.
     const double heard = *heard_filter_.heardAt(now);
     const double drift = mapping_.driftAt(now, heard);
-    const double doubt = rough_anchor_ ? std::min(heard_filter_.wander(), static_cast<double>(clock_wander.count())) : 0.0;
+    const double doubt = phase_ == OutputPhase::rough
+                             ? std::min(heard_filter_.wander(), static_cast<double>(clock_wander.count()))
+                             : 0.0;
     if (std::abs(drift) <= static_cast<double>(drift_limit.count()) + doubt) return;
     const double rate = heard_filter_.rate().value_or(1.0);
     if (logging_) log(now, "drift " + std::to_string(drift) + " ms: mapping followed, rate " + std::to_string(rate));
     mapping_.anchor(now, heard, mapping_.delay());
     mapping_.setRate(rate);
-    rough_anchor_ = false;
+    moveTo(OutputPhase::anchored, now);
     reschedule();
 }
 
@@ -303,16 +343,24 @@ void SequencedPort::forgetPlayed() {
     while (!queued_.empty() && TickMapping::ticksBetween(queued_.front().tick, rendered) >= 0) queued_.pop_front();
 }
 
-std::unique_ptr<DetachedOutput> SequencedPort::takeOutput() {
+std::unique_ptr<DetachedOutput> SequencedPort::takeOutput(TimelinePoint now) {
     queued_.clear();
+    moveTo(OutputPhase::stopped, now);
     return engine_->detachOutput();
 }
 
 void SequencedPort::serviceOutput() {
     std::unique_ptr<DetachedOutput> stopped;
     {
-        std::lock_guard lock(mutex_);
-        if (!engine_->outputRunning() || starting_) return;
+        MutexLock lock(mutex_);
+        if (prepare_wanted_) {
+            prepare_wanted_ = false;
+            if (phase_ == OutputPhase::stopped) {
+                engine_->prepareOutput(restartOrder());
+                if (logging_) log(clock_.now(), "output prepared");
+            }
+        }
+        if (phase_ == OutputPhase::stopped || phase_ == OutputPhase::starting) return;
         const TimelinePoint now = clock_.now();
         const SoundEngine::Tick rendered = engine_->tick();
         if (rendered != last_render_seen_) {
@@ -322,24 +370,25 @@ void SequencedPort::serviceOutput() {
         forgetPlayed();
         if (logging_) {
             const unsigned underflows = engine_->underflows();
-            if (underflows < underflows_seen_) underflows_seen_ = 0;  // a new stream counts afresh
-            if (underflows > underflows_seen_) log(now, "the server found the output empty: a gap heard (" + std::to_string(underflows) + " so far)");
-            underflows_seen_ = underflows;
+            if (underflows < underflows_told_) underflows_told_ = 0;  // a new stream counts afresh
+            if (underflows > underflows_told_) log(now, "the server found the output empty: a gap heard (" + std::to_string(underflows) + " so far)");
+            underflows_told_ = underflows;
         }
-        const bool telling = engine_->heardTick().has_value();
-        const bool dead = engine_->outputFailed() ||
-                          (telling ? now - last_render_move_ >= dead_output_after
-                                   : now - started_at_ >= silent_start_limit);
-        if (dead && logging_) log(now, engine_->outputFailed() ? "output failed" : "output dead");
+        noticeTelling(now);
+        const bool failed = engine_->outputFailed();
+        const bool dead = failed || (phase_ == OutputPhase::untold ? now - started_at_ >= silent_start_limit
+                                                                   : now - last_render_move_ >= dead_output_after);
         if (dead) {
-            // Dead: what it had queued must never play when a server comes back.
+            if (logging_) log(now, failed ? "output failed: " + engine_->outputFailure() : std::string("output dead"));
+            // What it had queued must never play when a server comes back.
             engine_->removeScheduled();
-            stopped = takeOutput();
-        } else if (now >= last_sound_ + idle_stop_delay) {
+            stopped = takeOutput(now);
+        } else if (now >= all_heard_by_ + idle_stop_delay) {
             queued_.clear();
+            moveTo(OutputPhase::stopped, now);
             stopped = engine_->idleOutput();
-        } else if (telling && !fresh_output_) {
-            // (An output just started has no playback anchored on it yet: nothing to follow.)
+        } else if (phase_ == OutputPhase::rough || phase_ == OutputPhase::anchored) {
+            // (An output with no playback anchored on it yet has nothing to follow.)
             followOutput(now, false);
         }
     }
@@ -348,17 +397,21 @@ void SequencedPort::serviceOutput() {
 }
 
 void SequencedPort::watch() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (!engine_->outputRunning()) {
-            watcher_wake_.wait(lock, [this] { return stopping_ || engine_->outputRunning(); });
-            continue;
+    for (;;) {
+        {
+            MutexLock lock(mutex_);
+            while (!stopping_ && phase_ == OutputPhase::stopped && !prepare_wanted_) mutex_.wait(watcher_wake_);
+            if (stopping_) return;
+            if (!prepare_wanted_) {
+                // A whole interval between looks, whatever wakes the watcher meanwhile: the
+                // heard filter's window counts in looks.
+                const auto next_look = std::chrono::steady_clock::now() + watch_interval;
+                while (!stopping_ && !mutex_.waitUntil(watcher_wake_, next_look)) {
+                }
+                if (stopping_) return;
+            }
         }
-        watcher_wake_.wait_for(lock, watch_interval, [this] { return stopping_; });
-        if (stopping_) break;
-        lock.unlock();
         serviceOutput();
-        lock.lock();
     }
 }
 

@@ -9,24 +9,27 @@
 // says is heard at this instant: when it starts, at the start of every playback, at once when
 // what is heard jumps (a stall, an underrun, a paused server), and note by note when it drifts
 // slowly (a card's clock against the system's); notes still queued are then stamped again on
-// the new mapping. A
-// note on that can no longer sound on time is dropped, never played late. An output whose
-// rendering stops while it should run, or that reports a failure, is torn down with what it
-// had queued; the next note starts a working one. When none can be had the port goes on
-// silently, trying again at most every restart_interval.
+// the new mapping. A note on that can no longer sound on time is dropped, never played late.
+// An output whose rendering stops while it should run, or that reports a failure, is torn down
+// with what it had queued; the next note starts a working one. When none can be had the port
+// goes on silently, trying again at most every restart_interval.
+//
+// Threads and locks: see sound/README.md.
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/monotonic_clock.h"
-#include "sound/heard_filter.h"
 #include "midi/midi_port.h"
+#include "sound/annotated_mutex.h"
+#include "sound/heard_filter.h"
+#include "sound/output_phase.h"
 #include "sound/sound_engine.h"
 #include "sound/tick_mapping.h"
 
@@ -48,32 +51,40 @@ public:
 
     // GUI thread. 1 once a SoundFont has loaded and an audio output can be had, else 0 (the
     // engine is set up on the first call). No output is left running: nothing is to be heard yet.
-    int countOutputDevices() override;
+    int countOutputDevices() override EXCLUDES(mutex_);
     // GUI thread. Hands out the output's handle; midi_error_no_device when there is no output.
-    MidiResult open(MidiHandle& handle) override;
+    MidiResult open(MidiHandle& handle) override EXCLUDES(mutex_);
+    // GUI thread. Has the engine make ready what a start needs, without playing (a paused
+    // stream that already knows its server), so that the first note starts as fast as a note
+    // after a silence. Returns at once: the watcher does it (or the next serviceOutput()).
+    // Does nothing without a device or while an output runs.
+    void prepareOutput() EXCLUDES(mutex_);
     // GUI thread. Starts a stopped output and waits until it can tell what is heard (a few
     // tens of ms, at most output_start_timeout), so that the next note's stamp is taken after
     // the wait. Returns at once while the output runs.
-    void readyToSound() override;
+    void readyToSound() override EXCLUDES(mutex_);
     // GUI thread. Schedules the message to sound at `when` plus the latency. Returns at once,
     // except for a note on that must start the output (when readyToSound was not called first):
     // it waits as readyToSound does. midi_error_dropped when a note on could not sound on time
     // or no output could be had.
-    MidiResult send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override;
+    MidiResult send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override EXCLUDES(mutex_);
     // GUI thread. Invalidates the handle; notes already scheduled still sound.
-    MidiResult close(MidiHandle handle) override;
+    MidiResult close(MidiHandle handle) override EXCLUDES(mutex_);
     // GUI thread. When the last message accepted is heard: its stamp plus the latency, plus the
     // delay of a playback that could not start in time.
-    TimelinePoint lastSoundingTime() const override;
+    TimelinePoint lastSoundingTime() const override EXCLUDES(mutex_);
 
     // Any thread. The audio driver that runs or last ran ("pulseaudio", ...), empty without output.
-    std::string driverName() const;
+    std::string driverName() const EXCLUDES(mutex_);
     // Any thread. Whether the audio output is running now.
-    bool outputRunning() const;
+    bool outputRunning() const EXCLUDES(mutex_);
+    // Any thread. Where the output stands (see OutputPhase).
+    OutputPhase outputPhase() const EXCLUDES(mutex_);
 
-    // Watcher thread (or the test that stands in for it): stops an idle output, notices a
-    // drifted or dead one. Never tears the driver down under the port's lock.
-    void serviceOutput();
+    // Watcher thread (or the test that stands in for it): prepares the output when asked,
+    // stops an idle one, notices a drifted or dead one. Never tears the driver down under the
+    // port's lock.
+    void serviceOutput() EXCLUDES(mutex_);
 
     // How far behind its stamp every message sounds, at least: more than the output renders
     // ahead of what is heard (up to 20 ms on PulseAudio and PipeWire), the margin and the
@@ -93,8 +104,8 @@ public:
     static constexpr std::chrono::milliseconds clock_wander{10};
     // What is heard, smoothed, may drift this far from the mapping before a note on takes the
     // mapping again, with the rate the reports show: beyond the rounding of ticks to whole ms,
-    // so that a metre on a steady output keeps its exact spacing. A playback anchored on an
-    // output just started rests on its first report or so, which may be off by the reports'
+    // so that a metre on a steady output keeps its exact spacing. A playback anchored roughly
+    // (OutputPhase::rough) rests on its first report or so, which may be off by the reports'
     // wander: the drift may then also reach the wander seen since (at most clock_wander)
     // before a note moves, since moving one makes a step in the metre; the next playback is
     // anchored on the smoothed reports. (After a stall there is no such allowance: the notes
@@ -128,48 +139,68 @@ private:
         SoundEngine::Tick tick;
     };
 
-    bool startOutput(std::unique_lock<std::mutex>& lock, TimelinePoint now);  // needs mutex_
-    std::vector<std::string> restartOrder() const;
-    void anchorPlayback(TimelinePoint now, TimelinePoint first_when);  // needs mutex_
-    // Follows what the output says it plays: a jump at once, a slow drift at a note on.
-    void followOutput(TimelinePoint now, bool at_note);                // needs mutex_
-    void reschedule();                                                 // needs mutex_
+    // The one place where the output's phase changes.
+    void moveTo(OutputPhase next, TimelinePoint now) REQUIRES(mutex_);
+    // An untold output that tells what it plays now becomes unanchored.
+    void noticeTelling(TimelinePoint now) REQUIRES(mutex_);
+    // From stopped: starts the output and waits, with the lock given up, until it tells what it
+    // plays. Ends unanchored (true), untold, or stopped when it could not start or failed.
+    bool startOutput(TimelinePoint now) REQUIRES(mutex_);
+    std::vector<std::string> restartOrder() const REQUIRES(mutex_);
+    // Takes the mapping for a playback whose first note is stamped `first_when`.
+    void anchorPlayback(TimelinePoint now, TimelinePoint first_when) REQUIRES(mutex_);
+    // Follows what the output says it plays: a jump at once, and at a note on the rate and a
+    // slow drift.
+    void followOutput(TimelinePoint now, bool at_note) REQUIRES(mutex_);
+    // A stall or a skip: the mapping taken again from `reported`, at once.
+    void followJump(TimelinePoint now, double reported) REQUIRES(mutex_);
+    // The rate the smoothed reports show, taken on from the present without a step.
+    void takeRate(TimelinePoint now) REQUIRES(mutex_);
+    // A slow drift beyond drift_limit (and the doubt of a rough anchor): the mapping followed.
+    void followDrift(TimelinePoint now) REQUIRES(mutex_);
+    void reschedule() REQUIRES(mutex_);
     // Where a message stamped `when` goes; false for a note on that cannot sound on time.
-    bool placeFor(const Queued& message, SoundEngine::Tick& tick) const;  // needs mutex_
-    void forgetPlayed();                                               // needs mutex_
-    std::unique_ptr<DetachedOutput> takeOutput();                      // needs mutex_
-    void watch();
-    void log(TimelinePoint now, const std::string& what) const;      // needs mutex_
+    bool placeFor(const Queued& message, SoundEngine::Tick& tick) const REQUIRES(mutex_);
+    void forgetPlayed() REQUIRES(mutex_);
+    // Takes the output away with what it had queued, and moves to stopped.
+    std::unique_ptr<DetachedOutput> takeOutput(TimelinePoint now) REQUIRES(mutex_);
+    void watch() EXCLUDES(mutex_);
+    void log(TimelinePoint now, const std::string& what) const REQUIRES(mutex_);
 
-    std::unique_ptr<SoundEngine> engine_;
     const MonotonicClock& clock_;
     std::ostream& diagnostics_;
-    Watching watching_;
-    bool logging_;
+    const Watching watching_;
+    const bool logging_;
 
-    mutable std::mutex mutex_;
-    std::condition_variable watcher_wake_;
-    bool set_up_attempted_ = false;
-    bool available_ = false;
-    bool stopping_ = false;
-    bool starting_ = false;                // a send waits for the output it started
-    bool fresh_output_ = false;            // started, and no playback anchored on it yet
-    bool rough_anchor_ = false;            // the playback's anchor rests on too few reports
-    MidiHandle open_handle_ = 0;
-    std::string working_driver_;
-    std::string driver_name_;
-    TickMapping mapping_{latency};
-    HeardFilter heard_filter_;
-    std::deque<Queued> queued_;            // in the sequencer, not yet played
-    TimelinePoint last_sound_{};           // when the last scheduled message is heard
-    TimelinePoint last_note_on_{};         // when the last note on was sent
-    TimelinePoint last_render_move_{};     // when the rendered tick was last seen to move
-    TimelinePoint started_at_{};           // when the output was last started
-    SoundEngine::Tick last_render_seen_ = 0;
-    double last_heard_ = 0;                // the heard tick at the last look
-    unsigned underflows_seen_ = 0;         // the output's gaps already told in the log
-    TimelinePoint next_start_allowed_{};
-    TimelinePoint last_sent_sounding_{};
+    mutable Mutex mutex_;
+    // The engine is called only with mutex_ held (see sound/README.md), but for setWakeUp in the
+    // constructor, before any other thread runs.
+    const std::unique_ptr<SoundEngine> engine_ PT_GUARDED_BY(mutex_);
+    std::condition_variable_any watcher_wake_;
+    bool set_up_attempted_ GUARDED_BY(mutex_) = false;
+    bool available_ GUARDED_BY(mutex_) = false;
+    bool stopping_ GUARDED_BY(mutex_) = false;
+    bool prepare_wanted_ GUARDED_BY(mutex_) = false;  // prepareOutput() asked, the watcher not yet there
+    OutputPhase phase_ GUARDED_BY(mutex_) = OutputPhase::stopped;
+    MidiHandle open_handle_ GUARDED_BY(mutex_) = 0;
+    // The driver found at set-up: every restart tries it first.
+    std::string found_driver_ GUARDED_BY(mutex_);
+    // The driver that runs, or ran last.
+    std::string current_driver_ GUARDED_BY(mutex_);
+    TickMapping mapping_ GUARDED_BY(mutex_){latency};
+    HeardFilter heard_filter_ GUARDED_BY(mutex_);
+    std::deque<Queued> queued_ GUARDED_BY(mutex_);  // in the sequencer, not yet played
+    // When the message last accepted is heard, as told to its sender.
+    TimelinePoint last_accepted_heard_at_ GUARDED_BY(mutex_){};
+    // When everything scheduled so far has been heard: the idle delay runs from it.
+    TimelinePoint all_heard_by_ GUARDED_BY(mutex_){};
+    TimelinePoint last_note_on_ GUARDED_BY(mutex_){};      // when the last note on was sent
+    TimelinePoint last_render_move_ GUARDED_BY(mutex_){};  // when the rendered tick was last seen to move
+    TimelinePoint started_at_ GUARDED_BY(mutex_){};        // when the output was last started
+    SoundEngine::Tick last_render_seen_ GUARDED_BY(mutex_) = 0;
+    double heard_at_last_look_ GUARDED_BY(mutex_) = 0;     // the heard tick, as last reported
+    unsigned underflows_told_ GUARDED_BY(mutex_) = 0;      // the output's gaps already told in the log
+    TimelinePoint next_start_allowed_ GUARDED_BY(mutex_){};
     std::thread watcher_;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The sound engine seam: a synthesizer with its sequencer and an audio output, as the port
 // drives it. The real one is FluidSynth; tests use a fake whose sequencer tick they move.
-// Every call comes from the port with its lock held, except destroying a DetachedOutput.
+// Every call comes from the port with its lock held, except destroying a DetachedOutput (see
+// sound/README.md for the threads and the lock order).
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,10 @@ public:
     // The first of `drivers` that can play now, empty when none can. Where a driver allows it,
     // the question is asked without making an output run.
     virtual std::string findOutput(const std::vector<std::string>& drivers) = 0;
+    // Makes ready, without rendering, what starting the first of `drivers` needs (a stream made
+    // and kept paused), so that the first start is as quick as one after a silence. An engine
+    // that has nothing to make ready does nothing.
+    virtual void prepareOutput([[maybe_unused]] const std::vector<std::string>& drivers) {}
     // Starts the output on the first of `drivers` that starts; false when none does.
     virtual bool startOutput(const std::vector<std::string>& drivers) = 0;
     // The driver now running, empty when none is.
@@ -56,6 +61,9 @@ public:
     // The tick being heard at this instant, in fractional ms; empty while the running output
     // cannot tell yet (its server has not started playing it) and while none runs.
     virtual std::optional<double> heardTick() const = 0;
+    // Why the output last failed or could not start, in its library's words; empty when the
+    // engine cannot tell. For the port's log.
+    virtual std::string outputFailure() const { return {}; }
     // How many gaps the server has reported in the running output (it found nothing to play),
     // since it started; 0 for an output that cannot tell. For the port's log.
     virtual unsigned underflows() const { return 0; }

@@ -45,7 +45,6 @@ public:
     // The instant at which a message stamped `when` sounds (its stamp plus latency and delay).
     TimelinePoint soundingTime(TimelinePoint when) const { return when + latency_ + delay_; }
 
-    std::chrono::milliseconds latency() const { return latency_; }
     std::chrono::milliseconds delay() const { return delay_; }
 
     // Signed distance from `from` to `to` in ticks, correct across the counter's wrap.

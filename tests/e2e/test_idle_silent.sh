@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program started and left alone, under the sound server BATTUES_SOUND_SERVER names:
-# it is silent and has no playback stream as long as no note has to sound; the first question
-# then plays, and once it is given up its stream is paused after the idle delay.
+# it is silent, its stream made but paused, as long as no note has to sound; the first question
+# then plays it, and once it is given up its stream is paused again after the idle delay.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -16,14 +16,15 @@ env_record_start "$ENV_DIR/alone.wav" || fail "cannot record"
 app_start
 window=$(app_window_of_size 640x480) || fail "the main window did not appear: $(cat "$ENV_DIR/app.log")"
 for ((s = 0; s < left_alone_s; s++)); do
-  streams=$(env_playback_streams)
-  [[ -z $streams ]] || fail "the program left alone has a stream ${s} s after its window: $streams"
+  playing=$(env_playing_streams)
+  [[ -z $playing ]] || fail "the program left alone plays a stream ${s} s after its window: $playing"
   sleep 1
 done
+[[ -n $(env_playback_streams) ]] || fail "the program left alone made no stream ready for its first question"
 env_record_stop
 peak=$(peak_db "$ENV_DIR/alone.wav")
 below "$peak" "$silence_peak_db" || fail "the program left alone is heard (peak $peak dBFS)"
-note "left alone ${left_alone_s} s: no stream, peak $peak dBFS"
+note "left alone ${left_alone_s} s: its stream paused, peak $peak dBFS"
 
 # The output starts when a note must sound, and the metre is heard.
 env_record_start "$ENV_DIR/question.wav" || fail "cannot record"

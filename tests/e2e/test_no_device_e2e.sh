@@ -26,6 +26,8 @@ done
 [[ ${box#* } != 640x480 ]] || fail "the main window came before the no-device box"
 screenshot "$ENV_DIR/box.png"
 grep -q "SoundFont\|audio" "$ENV_DIR/app.log" || fail "no explanation on stderr: $(cat "$ENV_DIR/app.log")"
+grep -q "The sound server said: the connection to the sound server: Connection refused" "$ENV_DIR/app.log" ||
+  fail "the terminal does not say what the sound server said: $(cat "$ENV_DIR/app.log")"
 
 xdotool windowactivate --sync "${box%% *}" 2>/dev/null || xdotool windowfocus --sync "${box%% *}"
 xdotool key --window "${box%% *}" Return

@@ -1,14 +1,17 @@
-// The mapping of stamps onto sequencer ticks and how it tells a drift, and the FluidSynth
-// port's no-device path, without any sound server.
+// The mapping of stamps onto sequencer ticks and how it tells a drift, the FluidSynth port's
+// no-device path, and what the pulse stream and probe say of a server that is not there.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "sound/fluidsynth_port.h"
+#include "sound/pulse_output.h"
+#include "sound/pulse_probe.h"
 #include "sound/tick_mapping.h"
 #include "midi/tmidi.h"
 
@@ -87,6 +90,20 @@ TEST(FluidSynthPortTest, EmptyOrUnknownHandlesAreRejected) {
     EXPECT_EQ(port.send(1, note_on, now), midi_error_invalid_handle);
     EXPECT_EQ(port.close(0), midi_error_invalid_handle);
     EXPECT_EQ(port.close(1), midi_error_invalid_handle);
+}
+
+TEST(PulseOutputTest, AServerThatIsNotThereIsToldInLibpulsesWords) {
+    // A socket where no server listens: libpulse's reason must reach whoever explains the silence.
+    const auto socket = std::filesystem::temp_directory_path() / "battues-no-server-here";
+    ASSERT_EQ(setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1), 0);
+    std::string probe_said;
+    EXPECT_FALSE(pulseServerAnswers(1000ms, probe_said));
+    std::string stream_said;
+    const auto output = PulseOutput::start([](float*, std::size_t) {}, [] {}, 1000ms, stream_said);
+    EXPECT_EQ(output, nullptr);
+    unsetenv("PULSE_SERVER");
+    for (const auto& said : {probe_said, stream_said})
+        EXPECT_EQ(said, "the connection to the sound server: Connection refused");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Halving the synthesizer's rate: the signal passes unchanged in level and shape, late by the
-// filter's stated delay, whatever the blocks it comes in; what lies above the new Nyquist
-// frequency does not fold back into the band.
+// filter's stated delay, whatever the blocks it comes in and those it takes at once; what lies
+// above the new Nyquist frequency does not fold back into the band.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,10 @@
 namespace battues {
 namespace {
 
-std::vector<float> decimated(const std::vector<float>& input, std::size_t block) {
-    HalfbandDecimator decimator;
+// `block`: what each call gives; `decimator_block`: the most the decimator takes at once.
+std::vector<float> decimated(const std::vector<float>& input, std::size_t block,
+                             std::size_t decimator_block = HalfbandDecimator::default_block_frames) {
+    HalfbandDecimator decimator(decimator_block);
     std::vector<float> output(input.size() / 2);
     for (std::size_t at = 0; at < input.size(); at += block)
         decimator.process(input.data() + at, block, output.data() + at / 2, 1);
@@ -49,6 +51,9 @@ TEST(HalfbandDecimatorTest, KeepsLevelAndShapeLateByItsDelayWhateverTheBlocks) {
         EXPECT_GT(out[below + 1], 0.5f) << block;
         EXPECT_EQ(out, decimated(step, 1024)) << block;
     }
+    // Calls larger than the decimator's block are taken in parts, seamlessly.
+    for (std::size_t decimator_block : {2u, 62u, 64u})
+        EXPECT_EQ(decimated(step, 1024, decimator_block), decimated(step, 1024)) << decimator_block;
 }
 
 TEST(HalfbandDecimatorTest, PassesTheBandAndStopsWhatWouldFoldBack) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "sound/sequenced_port.h"
@@ -48,10 +49,11 @@ public:
         start_attempts.push_back(drivers);
         if (!can_start) return false;
         running = true;
-        failed = false;
+        failed = fails_as_it_starts;
         known_at = clock_.now() + std::chrono::milliseconds(tell_after_ms);
         return true;
     }
+    void prepareOutput(const std::vector<std::string>& drivers) override { prepared.push_back(drivers); }
     std::string driverName() const override { return running ? "pulseaudio" : ""; }
     bool outputRunning() const override { return running; }
     bool outputFailed() const override { return failed; }
@@ -108,6 +110,7 @@ public:
 
     FakeClock& clock_;
     bool can_start = true;
+    bool fails_as_it_starts = false;
     bool never_tells = false;
     int tell_after_ms = 3;  // a stream kept ready tells within a few ms of playing again
     int ahead_ms = 20;
@@ -124,6 +127,7 @@ public:
     int removals = 0;
     double heard = 5000;
     std::vector<std::vector<std::string>> start_attempts;
+    std::vector<std::vector<std::string>> prepared;
     std::vector<MessageKind> applied;
     std::vector<Scheduled> queue;
     std::vector<HeardNote> heard_notes;
@@ -148,6 +152,7 @@ struct Rig {
         std::string describeFailure(const std::string& what) const override { return fake.describeFailure(what); }
         std::vector<std::string> driverOrder() const override { return fake.driverOrder(); }
         std::string findOutput(const std::vector<std::string>& drivers) override { return fake.findOutput(drivers); }
+        void prepareOutput(const std::vector<std::string>& drivers) override { fake.prepareOutput(drivers); }
         bool startOutput(const std::vector<std::string>& drivers) override { return fake.startOutput(drivers); }
         std::string driverName() const override { return fake.driverName(); }
         bool outputRunning() const override { return fake.outputRunning(); }
@@ -455,6 +460,110 @@ TEST(SequencedPort, ReportsThatWanderDoNotMoveTheClicks) {
         EXPECT_LE(*high - *low, 1.0);
         EXPECT_LE(std::max(std::abs(*low), std::abs(*high)), 7.0);
         EXPECT_EQ(rig.bad_stamps, 0);
+    }
+}
+
+int ms(std::chrono::milliseconds span) { return static_cast<int>(span.count()); }
+
+TEST(SequencedPort, PreparingTheOutputStartsNothing) {
+    Rig rig;
+    // Asked on the GUI thread, done by the watcher: the window is never held up by it.
+    rig.port->prepareOutput();
+    EXPECT_TRUE(rig.engine->prepared.empty());
+    rig.advance(ms(SequencedPort::watch_interval));
+    EXPECT_EQ(rig.engine->prepared, (std::vector<std::vector<std::string>>{{"pulseaudio", "pipewire"}}));
+    EXPECT_TRUE(rig.engine->start_attempts.empty());
+    EXPECT_EQ(rig.port->outputPhase(), OutputPhase::stopped);
+    // Running, there is nothing to make ready.
+    rig.click(300);
+    rig.port->prepareOutput();
+    rig.advance(ms(SequencedPort::watch_interval));
+    EXPECT_EQ(rig.engine->prepared.size(), 1u);
+}
+
+// Each move of the output's phase, once: `arrange` brings a fresh rig to `from`, `act` moves it
+// on to `to`. (The port is starting only while a sender waits inside readyToSound or send.)
+struct PhaseMove {
+    const char* what;
+    std::function<void(Rig&)> arrange;
+    OutputPhase from;
+    std::function<void(Rig&)> act;
+    OutputPhase to;
+};
+
+void nothing(Rig&) {}
+void ready(Rig& rig) { rig.port->readyToSound(); }
+void anchoredRoughly(Rig& rig) {
+    ready(rig);
+    rig.click(300);
+}
+
+TEST(SequencedPort, TheOutputMovesThroughItsPhases) {
+    const PhaseMove moves[] = {
+        {"a start that the output answers in time", nothing, OutputPhase::stopped, ready, OutputPhase::unanchored},
+        {"a start that the output does not answer in time", [](Rig& rig) { rig.engine->tell_after_ms = 2000; },
+         OutputPhase::stopped, ready, OutputPhase::untold},
+        {"a start that fails", [](Rig& rig) { rig.engine->fails_as_it_starts = true; }, OutputPhase::stopped, ready,
+         OutputPhase::stopped},
+        {"an untold output that comes to tell",
+         [](Rig& rig) {
+             rig.engine->tell_after_ms = 300;
+             ready(rig);
+         },
+         OutputPhase::untold, [](Rig& rig) { rig.advance(300); }, OutputPhase::unanchored},
+        {"an output that never tells",
+         [](Rig& rig) {
+             rig.engine->never_tells = true;
+             ready(rig);
+         },
+         OutputPhase::untold, [](Rig& rig) { rig.advance(ms(SequencedPort::silent_start_limit)); },
+         OutputPhase::stopped},
+        {"a playback's first note, on the first report", ready, OutputPhase::unanchored,
+         [](Rig& rig) { rig.click(300); }, OutputPhase::rough},
+        {"an output that stops rendering before any playback", ready, OutputPhase::unanchored,
+         [](Rig& rig) {
+             rig.stall(0, 1'000'000);
+             rig.advance(ms(SequencedPort::dead_output_after) + 20);
+         },
+         OutputPhase::stopped},
+        {"a drift beyond the doubt of a rough anchor",
+         [](Rig& rig) {
+             rig.engine->rate = 0.99;
+             anchoredRoughly(rig);
+         },
+         // (297 ms apart, so that no note falls on the instant the watcher looked.)
+         OutputPhase::rough, [](Rig& rig) { rig.clicks(3, 297); }, OutputPhase::anchored},
+        {"a stall", anchoredRoughly, OutputPhase::rough,
+         [](Rig& rig) {
+             rig.stall(10, 300);
+             rig.clicks(4, 250);
+         },
+         OutputPhase::anchored},
+        {"the next playback, on the smoothed reports", anchoredRoughly, OutputPhase::rough,
+         [](Rig& rig) {
+             rig.advance(ms(SequencedPort::playback_gap));
+             rig.click(300);
+         },
+         OutputPhase::anchored},
+        {"a silence", anchoredRoughly, OutputPhase::rough,
+         [](Rig& rig) { rig.advance(static_cast<int>(std::chrono::milliseconds(SequencedPort::idle_stop_delay).count())); },
+         OutputPhase::stopped},
+        {"a failure the driver reports", anchoredRoughly, OutputPhase::rough,
+         [](Rig& rig) {
+             rig.engine->failed = true;
+             rig.advance(ms(SequencedPort::watch_interval));
+         },
+         OutputPhase::stopped},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.what);
+        Rig rig;
+        move.arrange(rig);
+        ASSERT_EQ(phaseName(rig.port->outputPhase()), std::string(phaseName(move.from)));
+        move.act(rig);
+        EXPECT_EQ(phaseName(rig.port->outputPhase()), std::string(phaseName(move.to))) << rig.diagnostics.str();
+        EXPECT_EQ(rig.port->outputRunning(), move.to != OutputPhase::stopped);
+        EXPECT_EQ(rig.engine->running, move.to != OutputPhase::stopped);
     }
 }
 
