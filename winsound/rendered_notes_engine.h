@@ -34,6 +34,7 @@ public:
     std::unique_ptr<DetachedOutput> idleOutput() override;
     std::unique_ptr<DetachedOutput> detachOutput() override;
     std::optional<double> heardTick() const override;
+    std::string outputFailure() const override { return device_->lastProblem(); }
     void setWakeUp(std::function<void()> wake) override { wake_ = std::move(wake); }
     Tick tick() const override { return sequencer_ ? sequencer_->tick() : 0; }
     void schedule(const ShortMessage& message, Tick at) override;
