@@ -8,10 +8,6 @@
 //                  [--keep DIR]      (the recording and the presses, kept)
 //   sound_at_press --analyse DIR --templates DIR/templates.bin [--rate 48000] [--verbose]
 //                  (analyses them again; --verbose: every click's error)
-//   sound_at_press --stdin-presses ...
-//                  (a program without a window, such as play_signal --wait-go question N: each
-//                  question is a line written to its standard input once it has said
-//                  "devices"; it plays to its end, as no STOP reaches it)
 //
 // presses: the question button 1 s after start; the metre heard to its end (at most --cap-s),
 //   STOP; the question button again 1 s later; STOP; 8 s of silence; the question button; STOP;
@@ -88,14 +84,13 @@ struct Options {
     std::string keep;           // a folder for the recording and the presses, to analyse again
     bool analyse_only = false;  // analyse what --keep holds instead of running
     bool verbose = false;       // every click's error, not only their summary
-    bool stdin_presses = false; // the questions asked through the program's standard input
 };
 
 Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; i += 2) {
-        if (std::string(argv[i]) == "--verbose" || std::string(argv[i]) == "--stdin-presses") {
-            (std::string(argv[i]) == "--verbose" ? options.verbose : options.stdin_presses) = true;
+        if (std::string(argv[i]) == "--verbose") {
+            options.verbose = true;
             --i;
             continue;
         }
@@ -144,7 +139,6 @@ public:
     void startProgram() {
         capture_ = std::make_unique<bench::MonitorCapture>(options_.source, options_.rate, options_.frames_per_read);
         waitForRecorderInStep();
-        if (options_.stdin_presses) return startPipedProgram();
         pointer_ = std::make_unique<bench::XPointer>();
         record_.started_ns = steadyNowNs();
         program_ = fork();
@@ -180,41 +174,8 @@ public:
         throw std::runtime_error("the recorder did not settle");
     }
 
-    // The program's standard input and output through pipes; it is ready once it has said
-    // "devices" (its sound port set up): the "window" instant of the record.
-    void startPipedProgram() {
-        int to_program[2], from_program[2];
-        if (pipe(to_program) != 0 || pipe(from_program) != 0) throw std::runtime_error("cannot make pipes");
-        record_.started_ns = steadyNowNs();
-        program_ = fork();
-        if (program_ == 0) {
-            dup2(to_program[0], STDIN_FILENO);
-            dup2(from_program[1], STDOUT_FILENO);
-            close(to_program[1]);
-            close(from_program[0]);
-            execl(options_.program.c_str(), options_.program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (program_ < 0) throw std::runtime_error("cannot start the program");
-        close(to_program[0]);
-        close(from_program[1]);
-        presses_ = to_program[1];
-        std::string said;
-        char byte = 0;
-        while (!(said.find("devices") != std::string::npos && said.back() == '\n') && read(from_program[0], &byte, 1) == 1)
-            said += byte;
-        close(from_program[0]);
-        if (said.find("devices 1") == std::string::npos) throw std::runtime_error("the program has no sound: " + said);
-        record_.window_ns = steadyNowNs();
-    }
-
-    // The question button: a line to a piped program. Its other buttons do nothing there.
     bench::ClickInstants press(bench::ScreenPoint at) {
-        if (!options_.stdin_presses) return pointer_->clickAt(origin_->x + at.x, origin_->y + at.y);
-        const std::int64_t now = steadyNowNs();
-        if (at.x == question_button.x && at.y == question_button.y && write(presses_, "\n", 1) != 1)
-            throw std::runtime_error("the program stopped reading");
-        return {now, now};
+        return pointer_->clickAt(origin_->x + at.x, origin_->y + at.y);
     }
 
     // Waits until the playback started by the last press is over, or the cap.
@@ -257,7 +218,6 @@ public:
     void quit() {
         sleepUntil(record_.questions.back().ended_ns + quit_after_stop_ns);
         press(quit_button);
-        if (options_.stdin_presses) close(presses_);  // a piped program ends with its input
         const auto limit = std::chrono::steady_clock::now() + exit_wait;
         int status = 0;
         while (waitpid(program_, &status, WNOHANG) == 0) {
@@ -274,10 +234,7 @@ public:
 
     void run() {
         startProgram();
-        // A piped program says when it is ready, which under Wine is well after it started.
-        const std::int64_t first_at =
-            (options_.stdin_presses ? record_.window_ns : record_.started_ns) + first_press_after_start_ns;
-        const bench::Question first = ask(options_.stdin_presses ? "1 s after ready" : "1 s after start", first_at);
+        const bench::Question first = ask("1 s after start", record_.started_ns + first_press_after_start_ns);
         if (options_.scenario == "presses") {
             const bench::Question second = ask("next question, 1 s after STOP", first.ended_ns + next_question_after_stop_ns);
             ask("after 8 s of silence", second.ended_ns + give_up_signal_ns + silence_before_third_ns);
@@ -295,7 +252,6 @@ private:
     std::unique_ptr<bench::MonitorCapture> capture_;
     std::unique_ptr<bench::XPointer> pointer_;
     pid_t program_ = -1;
-    int presses_ = -1;  // the piped program's standard input
     std::optional<bench::ScreenPoint> origin_;
     bench::PressRecord record_;
 };

@@ -10,12 +10,11 @@
 # (a folder for every click found: question, ms after its press, note, match), KEEP_DIR (a folder
 # where each run's recording, presses and templates are kept, for sound_at_press --analyse).
 #
-# WINDOWS_BUILD=build-windows measures the Windows build under Wine instead (Wine is not
+# WINDOWS_BUILD=build-windows measures the Windows program under Wine instead (Wine is not
 # Windows: its WASAPI hands the stream to the sound server, whose buffering it does not tell):
-# its sound layer without a window, play_signal.exe --wait-go question METRE (default 3), asked
-# its questions through its standard input (sound_at_press --stdin-presses); each playback
-# plays to its end, no STOP reaching it. The figures are TMidi's, the rhythm player's, the
-# Windows port's, Wine's WASAPI's and the server's, the press being the line written.
+# battues-setup.exe installed silently into a private prefix, the installed battues.exe pressed
+# through its window as the Linux one is, Wine's server kept up between runs as a running
+# Windows keeps its services.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-${BATTUES_BUILD_DIR:-$here/../build}}
@@ -26,7 +25,6 @@ rate=${RATE:-48000}  # the sink's and the recording's; the graph's under PipeWir
 [[ $servers == both ]] && servers="pulseaudio pipewire"
 source "$here/../tests/e2e/test_env.sh"
 windows_build=${WINDOWS_BUILD:-}
-metre=${METRE:-3}
 
 # The --keep option for run $1 of the current server, with the templates beside it.
 keep() {
@@ -42,7 +40,7 @@ run_server() {
   env_start_sound_server "$server" "$rate" || return 1
   env_start_xvfb || return 1
   mkdir -p "$ENV_DIR/home"
-  echo "== $server ($(pactl info | sed -n 's/^Server Name: //p'))${windows_build:+, under $(wine --version)}"
+  echo "== $server ($(pactl info | sed -n 's/^Server Name: //p'))${windows_build:+, the Windows program under $(wine --version)}"
   "$build/bench/make_templates" --rate "$rate" --out "$ENV_DIR/templates.bin" || return 1
   local program=("--program" "$build/battues") pause_cap=(--cap-s 14)
   [[ -n $windows_build ]] && { windows_program || return 1; }
@@ -61,18 +59,21 @@ run_server() {
   [[ -n $windows_build ]] && wineserver -k
 }
 
-# The Windows build's play program under a private Wine prefix (its PulseAudio driver only), as
-# the program sound_at_press starts; a whole playback heard before the next question.
+# The installed Windows program, as the program sound_at_press starts: a private prefix with
+# Wine's PulseAudio driver only, no window manager to wait for (none runs on Xvfb).
 windows_program() {
-  local play=$windows_build/tests/winsound/play_signal.exe wrapper=$ENV_DIR/play_question
-  [[ -f $play ]] || { echo "no $play: build the Windows tests first" >&2; return 1; }
-  export WINEPREFIX=$ENV_DIR/wine WINEDEBUG=-all
+  local setup=$windows_build/battues-setup.exe wrapper=$ENV_DIR/battues_under_wine
+  [[ -f $setup ]] || { echo "no $setup: build the Windows program first" >&2; return 1; }
+  source "$here/../tests/windows/e2e/wine_helpers.sh"
+  export WINEPREFIX=$ENV_DIR/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
   wineboot -i >"$ENV_DIR/wineboot.log" 2>&1 || return 1
   wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d pulse /f >>"$ENV_DIR/wineboot.log" 2>&1
-  printf '#!/bin/sh\nexec wine "%s" --wait-go question %s\n' "$play" "$metre" >"$wrapper" && chmod +x "$wrapper"
-  program=(--stdin-presses --program "$wrapper")
-  cap_s=40
-  pause_cap=(--cap-s 40)
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$ENV_DIR/wineboot.log" 2>&1
+  wine "$setup" /S >>"$ENV_DIR/wineboot.log" 2>&1 || { echo "the installer failed" >&2; return 1; }
+  wineserver --wait
+  wineserver --persistent </dev/null >/dev/null 2>&1
+  printf '#!/bin/sh\nexec wine "%s"\n' "$WIN_PROGRAM" >"$wrapper" && chmod +x "$wrapper"
+  program=(--program "$wrapper")
 }
 
 for server in $servers; do

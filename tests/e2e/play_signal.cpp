@@ -3,14 +3,13 @@
 // for the end-to-end sound tests and the benchmarks.
 //
 //   play_signal [--soundfonts PATH[:PATH...]] [--linger S] [--wait-go]
-//               [bravo | erreur | hasard | metre INDEX UNITE | question INDEX | NOTE...]
+//               [bravo | erreur | hasard | metre INDEX UNITE | NOTE...]
 //
 // --soundfonts replaces the SoundFont search list ("" searches nowhere; Linux only); --linger
 // keeps the program alive and silent S seconds after playing (to measure what silence costs);
-// --wait-go plays once for every line that comes on the standard input, until it closes (the
-// benchmark's presses, a test's playbacks after silence). NOTEs are MIDI note numbers, each
-// played for note_ms through joue(); a metre of the catalogue (1 to 30) is played by the rhythm
-// player at UNITE ms, or, as a question, at a tempo drawn as the question button draws it.
+// --wait-go plays once for every line that comes on the standard input, until it closes (a
+// test's playbacks after silence). NOTEs are MIDI note numbers, each played for note_ms through
+// joue(); a metre of the catalogue (1 to 30) is played by the rhythm player at UNITE ms.
 // Exit status: 0 when played, 3 when the port found no output device (its explanation is on
 // stderr), 2 for bad arguments.
 
@@ -51,7 +50,7 @@ std::vector<std::string> splitPaths(const std::string& list) {
 int usage(const std::string& problem) {
     std::cerr << "play_signal: " << problem << "\n"
               << "usage: play_signal [--soundfonts PATH[:PATH...]] [--linger S] [--wait-go]\n"
-                 "                   [bravo | erreur | hasard | metre INDEX UNITE | question INDEX | NOTE...]\n";
+                 "                   [bravo | erreur | hasard | metre INDEX UNITE | NOTE...]\n";
     return exit_bad_arguments;
 }
 
@@ -77,15 +76,12 @@ int main(int argc, char** argv) {
     std::vector<int> notes;
     const bool signal = args.size() == 1 && (args[0] == "bravo" || args[0] == "erreur" || args[0] == "hasard");
     battues::CurrentMetre metre;
-    const bool asking = args[0] == "question";
-    const bool playing_metre = args[0] == "metre" || asking;
-    int index = 0;
+    const bool playing_metre = args[0] == "metre";
     if (playing_metre) {
-        const std::size_t wanted = asking ? 2 : 3;
-        index = args.size() == wanted ? std::atoi(args[1].c_str()) : 0;
-        if (!asking) metre.unite = args.size() == wanted ? std::atof(args[2].c_str()) : 0;
-        if (index < 1 || index > battues::metre_count || (!asking && metre.unite <= 0))
-            return usage("metre INDEX (1 to 30) UNITE (ms), or question INDEX");
+        const int index = args.size() == 3 ? std::atoi(args[1].c_str()) : 0;
+        metre.unite = args.size() == 3 ? std::atof(args[2].c_str()) : 0;
+        if (index < 1 || index > battues::metre_count || metre.unite <= 0)
+            return usage("metre INDEX (1 to 30) UNITE (ms)");
         metre.motif = battues::metreEntry(index).pattern;
     } else if (!signal) {
         for (const auto& arg : args) {
@@ -114,7 +110,6 @@ int main(int argc, char** argv) {
     // Once, or once for every line on the standard input until it closes.
     std::string go;
     while (!wait_go || std::getline(std::cin, go)) {
-        if (asking) battues::posepro(index, metre, clock);
         if (playing_metre) {
             bool arret = false;
             const std::int32_t question = 1;
