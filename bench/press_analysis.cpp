@@ -107,7 +107,8 @@ public:
             bool first_heard = fit->fit.first_slot == 0;
             if (cycles_back > 0) {
                 first_heard = false;
-                for (auto click = heard.begin(); click != first; ++click)
+                const auto fitted_first = first;
+                for (auto click = heard.begin(); click != fitted_first && !first_heard; ++click)
                     if (std::fabs(click->onset_ms - first_due_ms) <= on_grid_ms) first = click, first_heard = true;
                 if (!first_heard)
                     first = std::find_if(heard.begin(), heard.end(),

@@ -4,16 +4,7 @@
 
 namespace battues {
 
-namespace {
-constexpr const char* bravo_notes = "8687888990";
-constexpr int bravo_note_ms = 50;
-constexpr const char* erreur_notes = "3433323130";
-constexpr int erreur_note_ms = 100;
-constexpr int hasard_note_count = 10;
-constexpr int hasard_draw_size = 24;
-constexpr int hasard_lowest_note = 72;
-constexpr int hasard_note_ms = 50;
-}  // namespace
+using namespace midi_signals;
 
 TMidi::TMidi(MidiPort& port, Clock& clock,
              std::function<void(const std::string&)> showNoDeviceMessage)

@@ -22,6 +22,19 @@ inline constexpr int channel_count = 16;
 inline constexpr int no_device_result = -1;
 }  // namespace midi_numbers
 
+// The three feedback signals: each a text of two-digit note numbers played at one length,
+// except hasard's, drawn from hasard_draw_size notes upwards of hasard_lowest_note.
+namespace midi_signals {
+inline constexpr const char* bravo_notes = "8687888990";
+inline constexpr int bravo_note_ms = 50;
+inline constexpr const char* erreur_notes = "3433323130";
+inline constexpr int erreur_note_ms = 100;
+inline constexpr int hasard_note_count = 10;
+inline constexpr int hasard_draw_size = 24;
+inline constexpr int hasard_lowest_note = 72;
+inline constexpr int hasard_note_ms = 50;
+}  // namespace midi_signals
+
 // Packs a short message as the output expects it.
 constexpr std::uint32_t packShortMessage(std::uint32_t status, std::uint32_t data1,
                                          std::uint32_t data2) {

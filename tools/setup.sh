@@ -33,9 +33,11 @@ test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                desktop-file-utils appstream python3
                libreoffice-calc-nogui libx11-dev libxtst-dev locales
                orca at-spi2-core python3-pyatspi procps clang)
-# The Windows program: the cross compiler and the installer maker, and Qt for the Linux tool
-# that makes its pictures and its table of the board's ticks.
-windows_packages=(cmake g++ make pkg-config qt6-base-dev g++-mingw-w64-x86-64-posix nsis)
+# The Windows program: the cross compiler and the installer maker, Qt for the Linux tool that
+# makes its pictures and its table of the board's ticks, and FluidSynth and the SoundFont for the
+# one that renders the notes it carries.
+windows_packages=(cmake g++ make pkg-config qt6-base-dev g++-mingw-w64-x86-64-posix nsis
+                  libfluidsynth-dev timgm6mb-soundfont)
 # Its tests: Wine (64-bit) with its own fonts, GoogleTest's sources.
 windows_test_packages=(wine wine64 fonts-wine googletest)
 

@@ -1,14 +1,13 @@
 #include "windows/sound_port.h"
 
-#include "midi/no_device_port.h"
+#include "winsound/windows_sound_port.h"
 
 namespace battues::win32 {
 
-// No sound layer for Windows yet: the program says that no instrument was found and runs the
-// exercise in silence, with its timing unchanged.
+// The carried notes mixed into the default output's WASAPI stream; with no audio endpoint it
+// counts no device, and the program says that no instrument was found and runs in silence.
 std::unique_ptr<MidiPort> makeProgramPort(std::ostream& diagnostics) {
-    diagnostics << "battues: no sound output on Windows in this build\n";
-    return std::make_unique<NoDevicePort>();
+    return makeWindowsSoundPort(diagnostics);
 }
 
 }  // namespace battues::win32

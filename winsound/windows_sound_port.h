@@ -1,0 +1,16 @@
+#pragma once
+// The Windows program's MIDI output: the notes it carries, mixed at the sample each is due into
+// a WASAPI shared-mode stream, placed from what the stream says is heard (see SequencedPort).
+// Without an audio endpoint it counts no device, and the exercise runs silently.
+
+#include <iosfwd>
+#include <memory>
+
+#include "midi/midi_port.h"
+
+namespace battues {
+
+// `diagnostics`: where a failed set-up is explained (nothing is written there otherwise).
+std::unique_ptr<battues::MidiPort> makeWindowsSoundPort(std::ostream& diagnostics);
+
+}  // namespace battues
