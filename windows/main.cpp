@@ -51,12 +51,15 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     // keeps up with the keys while a metre plays.
     constexpr std::chrono::milliseconds screen_reader_answer_period{1};
     clock.runWhileWaiting(battues::win32::answerScreenReaderQueries, screen_reader_answer_period);
-    const std::unique_ptr<battues::MidiPort> port = battues::win32::makeProgramPort(std::cerr);
+    const std::unique_ptr<battues::SequencedPort> port = battues::win32::makeProgramPort(std::cerr);
     battues::TMidi midi(*port, clock, showNoDeviceBox);
     const battues::SystemLocaleFormat locale;
     {
         battues::win32::TForm1 form(module, midi, clock, locale, battues::defaultResultsFile());
         form.showCentred();
+        // The stream is made and left paused meanwhile, on the port's own thread: the first
+        // question then starts it as fast as one after a silence.
+        port->prepareOutput();
         battues::win32::runMessageLoop();
     }
     midi.ferme();

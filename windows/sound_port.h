@@ -4,11 +4,11 @@
 #include <memory>
 #include <ostream>
 
-#include "midi/midi_port.h"
+#include "sound/sequenced_port.h"
 
 namespace battues::win32 {
 
 // The port the program plays through; `diagnostics` hears why no device could be had.
-std::unique_ptr<MidiPort> makeProgramPort(std::ostream& diagnostics);
+std::unique_ptr<SequencedPort> makeProgramPort(std::ostream& diagnostics);
 
 }  // namespace battues::win32

@@ -48,17 +48,26 @@ std::string RenderedNotesEngine::findOutput(const std::vector<std::string>& driv
     return sequencer_ && offers(drivers) && device_->available() ? device_->name() : std::string();
 }
 
-bool RenderedNotesEngine::startOutput(const std::vector<std::string>& drivers) {
-    if (!sequencer_ || !offers(drivers)) return false;
-    if (playing_) return true;
+bool RenderedNotesEngine::openStream() {
     if (stream_ && stream_->failed()) stream_.reset();  // its device went away while it was paused
     if (!stream_) {
         stream_start_ms_ = sequencer_->renderedMs();
         stream_ = device_->open(table_->rate, [this](float* interleaved, std::size_t frames) {
             sequencer_->render(interleaved, frames);
         }, wake_);
-        if (!stream_) return false;
     }
+    return stream_ != nullptr;
+}
+
+void RenderedNotesEngine::prepareOutput(const std::vector<std::string>& drivers) {
+    // Opened, a stream stays paused until the first start.
+    if (sequencer_ && offers(drivers) && !playing_) openStream();
+}
+
+bool RenderedNotesEngine::startOutput(const std::vector<std::string>& drivers) {
+    if (!sequencer_ || !offers(drivers)) return false;
+    if (playing_) return true;
+    if (!openStream()) return false;
     stream_->setPlaying(true);
     playing_ = true;
     return true;

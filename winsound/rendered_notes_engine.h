@@ -27,6 +27,7 @@ public:
     std::string describeFailure(const std::string& what) const override;
     std::vector<std::string> driverOrder() const override { return {device_->name()}; }
     std::string findOutput(const std::vector<std::string>& drivers) override;
+    void prepareOutput(const std::vector<std::string>& drivers) override;
     bool startOutput(const std::vector<std::string>& drivers) override;
     std::string driverName() const override { return playing_ ? device_->name() : std::string(); }
     bool outputRunning() const override { return playing_; }
@@ -43,6 +44,8 @@ public:
 
 private:
     bool offers(const std::vector<std::string>& drivers) const;
+    // The stream kept, or a new paused one; false when none can be opened.
+    bool openStream();
 
     const CarriedNotes* carried_ = nullptr;
     std::optional<NoteTable> table_;

@@ -206,7 +206,8 @@ private:
             if (playing && !started_) {
                 result = startPlaying();
             } else if (!playing && started_) {
-                result = pause();
+                result = client_->Stop();
+                started_ = false;
             } else if (started_) {
                 result = fill();
             }
@@ -229,19 +230,6 @@ private:
         return S_OK;
     }
 
-    // Stops the endpoint and empties its queue, so that the next start begins as the first did,
-    // from a queue filled afresh. Left queued, the frames of before the pause (and, under Wine,
-    // what the sound server still held of them) made the playback after it run dry at once.
-    // What was queued is silence by then; it counts as heard, as the sequencer rendered it.
-    HRESULT pause() {
-        HRESULT result = client_->Stop();
-        started_ = false;
-        if (FAILED(result) || FAILED(result = client_->Reset())) return result;
-        std::lock_guard lock(state_mutex_);
-        heard_before_start_ms_ = static_cast<double>(written_frames_) * ms_per_second / rate_;
-        return S_OK;
-    }
-
     // Tops the queue up to queued_frames_ ahead of the endpoint.
     HRESULT fill() {
         UINT32 padding = 0;
@@ -256,9 +244,7 @@ private:
             if (rendering_) render_(reinterpret_cast<float*>(data), frames);
             else std::memset(data, 0, static_cast<std::size_t>(frames) * stereo * sizeof(float));
         }
-        if (FAILED(result = renderer_->ReleaseBuffer(frames, 0))) return result;
-        written_frames_ += frames;
-        return S_OK;
+        return renderer_->ReleaseBuffer(frames, 0);
     }
 
     // What the endpoint plays now, as of the performance counter's reading that it gives.
@@ -277,9 +263,7 @@ private:
         bool became_known = false;
         {
             std::lock_guard lock(state_mutex_);
-            const UINT64 moved = position > position_at_start_ ? position - position_at_start_ : 0;
-            reported_heard_ms_ =
-                heard_before_start_ms_ + static_cast<double>(moved) * ms_per_second / static_cast<double>(clock_frequency_);
+            reported_heard_ms_ = static_cast<double>(position) * ms_per_second / static_cast<double>(clock_frequency_);
             reported_at_ = read_at;
             // Known once the endpoint is seen playing this run: its position has moved.
             if (!clock_known_ && want_playing_ && position > position_at_start_) clock_known_ = became_known = true;
@@ -302,7 +286,6 @@ private:
     UINT32 buffer_frames_ = 0;
     UINT32 queued_frames_ = 0;
     UINT64 clock_frequency_ = 1;
-    UINT64 written_frames_ = 0;  // handed to the endpoint since the stream was opened
     bool started_ = false;
 
     mutable std::mutex state_mutex_;
@@ -312,8 +295,7 @@ private:
     bool want_playing_ = false;
     bool stopping_ = false;
     bool clock_known_ = false;
-    UINT64 position_at_start_ = 0;       // the endpoint's position when this run started
-    double heard_before_start_ms_ = 0;   // heard in the runs before this one
+    UINT64 position_at_start_ = 0;
     double reported_heard_ms_ = 0;
     std::chrono::steady_clock::time_point reported_at_{};
 

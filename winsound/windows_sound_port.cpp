@@ -22,7 +22,7 @@ private:
 const SteadyMonotonicClock WindowsSoundPort::steady_clock_;
 }  // namespace
 
-std::unique_ptr<MidiPort> makeWindowsSoundPort(std::ostream& diagnostics) {
+std::unique_ptr<SequencedPort> makeWindowsSoundPort(std::ostream& diagnostics) {
     return std::make_unique<WindowsSoundPort>(diagnostics);
 }
 

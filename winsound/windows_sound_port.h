@@ -6,11 +6,11 @@
 #include <iosfwd>
 #include <memory>
 
-#include "midi/midi_port.h"
+#include "sound/sequenced_port.h"
 
 namespace battues {
 
 // `diagnostics`: where a failed set-up is explained (nothing is written there otherwise).
-std::unique_ptr<battues::MidiPort> makeWindowsSoundPort(std::ostream& diagnostics);
+std::unique_ptr<SequencedPort> makeWindowsSoundPort(std::ostream& diagnostics);
 
 }  // namespace battues

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "midi/tmidi.h"
@@ -114,6 +115,31 @@ TEST(RenderedNotesEngine, AsksTheDeviceWithoutOpeningAndKeepsAPausedStream) {
     detached.reset();
     e.play(50);
     EXPECT_EQ(e.endpoint.heard.size(), heard_before) << "a detached stream is gone";
+}
+
+TEST(RenderedNotesEngine, APreparedStreamWaitsPausedAndIsTheOneThatStarts) {
+    Engine e;
+    e.engine.prepareOutput({"pulseaudio"});
+    EXPECT_EQ(e.endpoint.opens, 0) << "only its own output";
+    e.engine.prepareOutput(fake_output);
+    EXPECT_EQ(e.endpoint.opens, 1);
+    EXPECT_FALSE(e.engine.outputRunning());
+    e.play(500);
+    EXPECT_EQ(e.engine.tick(), 0) << "nothing rendered before the start";
+    EXPECT_TRUE(e.endpoint.heard.empty() || *std::max_element(e.endpoint.heard.begin(), e.endpoint.heard.end()) == 0.0f);
+
+    ASSERT_TRUE(e.engine.startOutput(fake_output));
+    e.play(30);
+    EXPECT_EQ(e.endpoint.opens, 1) << "the prepared stream plays";
+    const SoundEngine::Tick due = e.engine.tick() + 20;
+    e.engine.schedule(noteOn(60), due);
+    const auto heard = e.tickWhenSoundHeard(e.endpoint.heard.size());
+    ASSERT_TRUE(heard.has_value());
+    EXPECT_NEAR(*heard, due, 1.0 / frames_per_ms);
+
+    e.engine.prepareOutput(fake_output);
+    EXPECT_TRUE(e.engine.outputRunning()) << "a running output is left alone";
+    EXPECT_EQ(e.endpoint.opens, 1);
 }
 
 TEST(RenderedNotesEngine, WithoutItsNotesItSaysWhyAndOffersNoOutput) {
