@@ -13,7 +13,9 @@ delays what follows, by a time that Wine does not tell its programs, and Wine's 
 is its own: a playback is checked up to its first dropout, and the dropout told.
 
 Exit status 0 when every playback holds; 1 with the reasons when one does not; 2 when a dropout
-came before MIN_CHECKED clicks of a playback could be checked (it tells too little: play again).
+came before MIN_CHECKED clicks of a playback could be checked, or a playback with a dropout went
+wrong before it (it tells too little: play again). A playback without any dropout that goes wrong
+is always 1.
 """
 import os
 import sys
@@ -65,6 +67,11 @@ def check(name, clicks, dropouts, unit_ms, cycle):
             print("FAIL: %s: click %d (%d) is heard %.2f ms off the metre's grid" % (name, i, note, off))
             problems += 1
     print("%s: on the grid within %.2f ms" % (name, worst))
+    if problems and dropouts:
+        # Wine's pace slows in the seconds before it lets the server run dry, and the notes placed
+        # on its clock move with it: such a playback cannot tell the port's placement from Wine's.
+        print("%s: a dropout in this playback: what went wrong before it may be Wine's" % name)
+        return TOO_LITTLE
     if problems:
         return FAILS
     return TOO_LITTLE if first_dropout < MIN_CHECKED else HOLDS

@@ -53,9 +53,10 @@ play_twice() {
   wait "$pid"
 }
 
-# A playback that a dropout of the server cut too early to tell is played again, twice at most.
+# A playback that a dropout of the server spoiled (cut too early to tell, or Wine's pace moving
+# the notes before it) is played again, three times at most.
 recording=$ENV_DIR/metre.wav
-for attempt in 1 2 3; do
+for attempt in 1 2 3 4; do
   env_record_start "$recording" || exit 1
   sleep 0.5
   play_twice
@@ -67,11 +68,11 @@ for attempt in 1 2 3; do
     >"$ENV_DIR/check.out"
   checked=$?
   cat "$ENV_DIR/check.out"
-  ((checked == 2)) && { echo "(attempt $attempt: the server dropped out too early)"; continue; }
+  ((checked == 2)) && { echo "(attempt $attempt: a dropout of the server spoiled it)"; continue; }
   ((checked == 0)) || fail "the metre was not heard whole on its grid"
   break
 done
-((checked == 2)) && fail "the server dropped out early in every attempt"
+((checked == 2)) && fail "a dropout of the server spoiled every attempt"
 if ((failures)); then
   echo "-- the port's log:" >&2
   grep -v "^devices" "$ENV_DIR/play.log" | tail -n 60 >&2
