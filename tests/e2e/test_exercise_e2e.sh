@@ -17,15 +17,14 @@ read -r ox oy < <(window_origin "$window")
 sleep 0.3
 screenshot "$ENV_DIR/start.png"
 
-# The recording starts a little after this instant: clicks heard before the board press are
-# found at most that little late, and the one note that may still sound after the press
-# belongs to the metre too.
-record_start=$(date +%s.%N)
 env_record_start "$ENV_DIR/sound.wav" || fail "cannot record"
 FAIL_RECORDING=$ENV_DIR/sound.wav
 press_at "$window" 130 454   # the question button
 sleep 4.2
-press_time=$(date +%s.%N)
+# Where the recording stands at the board press, give or take what the recorder has not yet
+# written: the stretch measured ends at most that little before the press, never after it, so
+# the jingle of a right answer to a short metre cannot fall inside it.
+heard_until=$(env_record_offset)
 press_at "$window" 60 57     # cell 1
 sleep 1.2
 screenshot "$ENV_DIR/after_press.png"
@@ -44,7 +43,6 @@ note "metre asked: $cell (given up: $gave_up)"
 if ((gave_up == 0)) && [[ $cell != 1 ]]; then fail "highlight over $cell after a press on cell 1"; fi
 
 # The clicks heard before the press are the metre's, in order.
-heard_until=$(awk -v a="$press_time" -v b="$record_start" 'BEGIN { printf "%.3f", a - b }')
 mapfile -t clicks < <(/usr/bin/python3 "$BATTUES_SOURCE_DIR/tests/e2e/analyse_clicks.py" "$ENV_DIR/sound.wav" 0 "$heard_until")
 ((${#clicks[@]} >= 3)) || fail "only ${#clicks[@]} clicks heard in 4 s: ${clicks[*]}"
 problem=$(pitches_against_cycle "$cell" "${clicks[@]}") || fail "$problem"
