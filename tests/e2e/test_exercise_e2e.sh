@@ -64,15 +64,7 @@ results=$ENV_DIR/home/Solfanterra/$'R\xc3\xa9sultats.txt'
 [[ -f $results ]] || fail "no results file"
 if ((gave_up)); then counts="Questions: 1, Justes: 0, Fausses: 1, Abandons: 1"; grade=0
 else counts="Questions: 1, Justes: 1, Fausses: 0, Abandons: 0"; grade=20; fi
-/usr/bin/python3 - "$results" "$counts" "$grade" <<'PY' || fail "unexpected results file: $(od -c "$results" | head -20)"
-import re, sys
-data = open(sys.argv[1], "rb").read()
-header = "Résultat des tests\r\n".encode("cp1252")
-assert data.startswith(header), data[:40]
-line = data[len(header):]
-pattern = (rb"\d\d/\d\d/\d\d( \d\d:\d\d:\d\d)? Reconnaissance auditive de battues , "
-           + sys.argv[2].encode() + rb", Rapidit\xe9: [0-9.]+ sec\., Note: "
-           + sys.argv[3].encode() + rb"\r\n")
-assert re.fullmatch(pattern, line), line
-PY
+/usr/bin/python3 "$BATTUES_SOURCE_DIR/tests/e2e/check_results_file.py" "$results" "$counts" "$grade" \
+  '\d\d/\d\d/\d\d( \d\d:\d\d:\d\d)?' '[0-9.]+' ||
+  fail "unexpected results file: $(od -c "$results" | head -20)"
 echo "PASS"

@@ -49,15 +49,7 @@ app_wait_end 15 || fail "the program did not end after Ctrl+Q"
 [[ $APP_STATUS -eq 0 ]] || fail "exit code $APP_STATUS"
 results=$(unix_results_file)
 [[ -f $results ]] || fail "no results file"
-/usr/bin/python3 - "$results" "$counts" "$grade" <<'PY' || fail "unexpected results file: $(od -c "$results" | head -20)"
-import re, sys
-data = open(sys.argv[1], "rb").read()
-header = "Résultat des tests\r\n".encode("cp1252")
-assert data.startswith(header), data[:40]
-line = data[len(header):]
-pattern = (rb"\d\d/\d\d/\d{4} \d\d:\d\d:\d\d Reconnaissance auditive de battues , "
-           + sys.argv[2].encode() + rb", Rapidit\xe9: \d+(,\d+)? sec\., Note: "
-           + sys.argv[3].encode() + rb"\r\n")
-assert re.fullmatch(pattern, line), line
-PY
+/usr/bin/python3 "$BATTUES_SOURCE_DIR/tests/e2e/check_results_file.py" "$results" "$counts" "$grade" \
+  '\d\d/\d\d/\d{4} \d\d:\d\d:\d\d' '\d+(,\d+)?' ||
+  fail "unexpected results file: $(od -c "$results" | head -20)"
 echo "PASS"
