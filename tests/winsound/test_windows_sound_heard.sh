@@ -53,8 +53,9 @@ play_twice() {
   wait "$pid"
 }
 
-# A playback that a dropout of the server spoiled (cut too early to tell, or Wine's pace moving
-# the notes before it) is played again, three times at most.
+# A playback that Wine spoiled (a dropout cut it too early to tell, or Wine's pace moved the
+# notes before it, or Wine dropped sound the port had placed on the grid) is played again: four
+# attempts at most.
 recording=$ENV_DIR/metre.wav
 for attempt in 1 2 3 4; do
   env_record_start "$recording" || exit 1
@@ -64,15 +65,15 @@ for attempt in 1 2 3 4; do
   env_record_stop
   ((status == 0)) || { fail "play_signal.exe exited with $status: $(tail -n 5 "$ENV_DIR/play.log")"; break; }
   grep -q "^devices 1 driver wasapi" "$ENV_DIR/play.out" || { fail "no WASAPI output: $(cat "$ENV_DIR/play.out")"; break; }
-  "/usr/bin/python3" "$BATTUES_SOURCE_DIR/tests/winsound/check_metre_heard.py" "$recording" 2 "$unit_ms" "${cycle[@]}" \
+  "/usr/bin/python3" "$BATTUES_SOURCE_DIR/tests/winsound/check_metre_heard.py" --port-log "$ENV_DIR/play.log" "$recording" 2 "$unit_ms" "${cycle[@]}" \
     >"$ENV_DIR/check.out"
   checked=$?
   cat "$ENV_DIR/check.out"
-  ((checked == 2)) && { echo "(attempt $attempt: a dropout of the server spoiled it)"; continue; }
+  ((checked == 2)) && { echo "(attempt $attempt: spoiled by Wine, played again)"; continue; }
   ((checked == 0)) || fail "the metre was not heard whole on its grid"
   break
 done
-((checked == 2)) && fail "a dropout of the server spoiled every attempt"
+((checked == 2)) && fail "Wine spoiled every attempt"
 if ((failures)); then
   echo "-- the port's log:" >&2
   grep -v "^devices" "$ENV_DIR/play.log" | tail -n 60 >&2
