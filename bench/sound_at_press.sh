@@ -56,7 +56,7 @@ run_server() {
   HOME=$ENV_DIR/home "$build/bench/sound_at_press" "${program[@]}" --rate "$rate" \
     --templates "$ENV_DIR/templates.bin" --scenario pause --pause-pids "$pids" "${pause_cap[@]}" $(keep pause) \
     2>>"$ENV_DIR/app.log" || tail -n 3 "$ENV_DIR/app.log"
-  [[ -n $windows_build ]] && wineserver -k
+  if [[ -n $windows_build ]]; then wineserver -k; fi
 }
 
 # The installed Windows program, as the program sound_at_press starts: a private prefix with

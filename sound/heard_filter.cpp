@@ -12,8 +12,19 @@ double clockMs(TimelinePoint at) { return std::chrono::duration<double, std::mil
 
 void HeardFilter::reset() {
     count_ = 0;
+    breakLine();
+    held_out_ = 0;
+}
+
+void HeardFilter::breakLine() {
     points_ = 0;
     weight_ = sum_t_ = sum_o_ = sum_tt_ = sum_to_ = last_t_ = 0;
+    held_out_ = window;
+}
+
+double HeardFilter::stepFrom(TimelinePoint now, double heard) const {
+    if (count_ == 0) return 0;
+    return heard - clockMs(now) - offsets_[(next_ + window - 1) % window];
 }
 
 void HeardFilter::add(TimelinePoint now, double heard) {
@@ -21,6 +32,10 @@ void HeardFilter::add(TimelinePoint now, double heard) {
     offsets_[next_] = heard - at;
     next_ = (next_ + 1) % window;
     count_ = std::min(count_ + 1, window);
+    if (held_out_ > 0) {
+        --held_out_;
+        return;
+    }
     if (points_ == 0) origin_ms_ = at;
     const double t = at - origin_ms_;
     const double o = median();

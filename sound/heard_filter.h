@@ -21,6 +21,13 @@ public:
     void reset();
     // The output said tick `heard` (fractional ms) was being heard at `now`.
     void add(TimelinePoint now, double heard);
+    // How far a reading of `heard` at `now` stands from the latest one, against the clock: a
+    // step of what is heard (the output stood still, or skipped). 0 before any reading.
+    double stepFrom(TimelinePoint now, double heard) const;
+    // After such a step the line starts afresh: the readings before it tell nothing of the
+    // rate after it. The median takes the readings after it in as they come, and the medians
+    // that still hold readings from before it are kept out of the new line.
+    void breakLine();
     // The tick heard at `now`, from the latest readings; empty before any.
     std::optional<double> heardAt(TimelinePoint now) const;
     // Ticks heard per ms of the clock, once the line spans long enough; 1 when it is that
@@ -53,6 +60,7 @@ private:
     double origin_ms_ = 0;
     std::size_t points_ = 0;
     double weight_ = 0, sum_t_ = 0, sum_o_ = 0, sum_tt_ = 0, sum_to_ = 0, last_t_ = 0;
+    std::size_t held_out_ = 0;  // medians still to keep out of the line after a break
     bool lineReady() const { return points_ >= line_points && last_t_ >= line_span_ms; }
     double slope() const;
 };

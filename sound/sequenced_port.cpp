@@ -262,6 +262,13 @@ void SequencedPort::followOutput(TimelinePoint now, bool at_note) {
         followJump(now, *reported);
         return;
     }
+    // A step against the clock beyond any wander of the reports, too small for a jump: the
+    // output stood still or skipped for a moment (PipeWire's graph may go on nearly where it
+    // would have been). No rate can be read across it; the drift it leaves is followed.
+    if (std::abs(heard_filter_.stepFrom(now, *reported)) >= static_cast<double>(clock_wander.count())) {
+        if (logging_) log(now, "step " + std::to_string(heard_filter_.stepFrom(now, *reported)) + " ms: the rate is read afresh");
+        heard_filter_.breakLine();
+    }
     heard_filter_.add(now, *reported);
     if (!at_note) return;
     takeRate(now);

@@ -361,6 +361,23 @@ TEST(SequencedPort, AStallOf300MsDropsOnlyTheNotesDueDuringIt) {
     for (double each : late) EXPECT_NEAR(each, late.front(), 1.0);
 }
 
+TEST(SequencedPort, AShortStallLeavesNoRateBehind) {
+    // A server held up for 25 ms (PipeWire's graph, which then goes on behind by less than a
+    // stall's jump): what the reports said before it tells nothing of the clock after it. The
+    // clicks come back onto their grid at once and stay there, with no rate read into the step.
+    Rig rig;
+    rig.clicks(12, 300);
+    rig.stall(100, 25);
+    rig.clicks(28, 300);
+    const auto late = rig.lateness();
+    ASSERT_EQ(late.size(), 40u);
+    for (std::size_t i = 0; i < late.size(); ++i) {
+        if (i == 12 || i == 13) continue;  // due while it stood still, and the one placed then
+        EXPECT_NEAR(late[i], late.front(), 1.5) << "click " << i;
+    }
+    EXPECT_EQ(rig.bad_stamps, 0);
+}
+
 TEST(SequencedPort, ADeadOutputIsTornDownWithWhatItHadQueued) {
     Rig rig;
     rig.clicks(2, 300);
