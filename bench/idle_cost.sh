@@ -5,12 +5,15 @@
 # (pipewire, wireplumber and pipewire-pulse together) started as a desktop starts them, with no
 # other stream. Goal: at most 1 % of one core, program and server together.
 #   bash bench/idle_cost.sh [build] [pulseaudio|pipewire|both]
-# Environment: IDLE_WINDOW_S (default 10), RUNS (default 3).
+# Environment: IDLE_WINDOW_S (default 10), IDLE_FROM_S (when the window starts, in s after the
+# program's start, default 1: PulseAudio wakes the sink to set up the program's paused stream and
+# lets it suspend 5 s later, so a window from 7 s shows the cost once it has), RUNS (default 3).
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-${BATTUES_BUILD_DIR:-$here/../build}}
 servers=${2:-both}
 window_s=${IDLE_WINDOW_S:-10}
+from_s=${IDLE_FROM_S:-1}
 runs=${RUNS:-3}
 [[ $servers == both ]] && servers="pulseaudio pipewire"
 ticks_per_s=$(getconf CLK_TCK)
@@ -37,21 +40,24 @@ measure() {
     program=$!
     sleep 1
     start_ticks=$(cpu_ticks "$program")
+    sleep $((from_s - 1))
+    local program_before
+    program_before=$(cpu_ticks "$program")
     server_before=$(cpu_ticks "${ENV_SERVER_PIDS[@]}")
-    # The program's stream 2 s after its start: none, made and paused, or playing.
+    # The program's stream 1 s into the window: none, made and paused, or playing.
     sleep 1
     local output="none"
     env_playback_streams | grep -q . && output="paused"
     env_playing_streams | grep -q . && output="playing"
     sleep $((window_s - 1))
-    program_ticks=$(($(cpu_ticks "$program") - start_ticks))
+    program_ticks=$(($(cpu_ticks "$program") - program_before))
     server_after=$(cpu_ticks "${ENV_SERVER_PIDS[@]}")
     kill "$program"
     wait "$program" 2>/dev/null
     awk -v first="$start_ticks" -v p="$program_ticks" -v s=$((server_after - server_before)) -v hz="$ticks_per_s" -v w="$window_s" \
-        -v name="$server" -v out="$output" 'BEGIN {
-      printf "%-10s start-up %.2f s of CPU; then program %.2f %%, server %.2f %%, together %.2f %% of one core over %d s; stream at 2 s %s\n",
-             name, first / hz, 100 * p / hz / w, 100 * s / hz / w, 100 * (p + s) / hz / w, w, out }'
+        -v name="$server" -v out="$output" -v from="$from_s" 'BEGIN {
+      printf "%-10s start-up %.2f s of CPU; from %d s, program %.2f %%, server %.2f %%, together %.2f %% of one core over %d s; stream %s\n",
+             name, first / hz, from, 100 * p / hz / w, 100 * s / hz / w, 100 * (p + s) / hz / w, w, out }'
   done
 }
 
