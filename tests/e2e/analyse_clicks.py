@@ -102,9 +102,11 @@ def main():
     rate, samples = read_mono(sys.argv[1])
     start = float(sys.argv[2]) if len(sys.argv) > 2 else 0.0
     end = float(sys.argv[3]) if len(sys.argv) > 3 else len(samples) / rate
+    # A click the recording's end cuts inside the part analysed for its pitch cannot be told.
+    told_before = len(samples) - int((0.005 + PITCH_SPAN_S) * rate)
     for onset in onsets(rate, samples):
         t = onset / rate
-        if start <= t <= end:
+        if start <= t <= end and onset <= told_before:
             print("%.4f %d" % (t, midi_note(pitch(rate, samples, onset))))
 
 
