@@ -17,6 +17,22 @@ clicks_in() {  # clicks of a recording between two offsets in seconds, "onset no
   /usr/bin/python3 "$BATTUES_SOURCE_DIR/tests/e2e/analyse_clicks.py" "$@"
 }
 since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
+# The cell shown as the answer after STOP, looked for until `answer_within_s` after the press:
+# the press is taken at the message processing after the note that sounds (a metre's unit may be
+# over a second), and a look at the board's 30 cells takes a few seconds itself.
+answer_within_s=12
+answer_after_stop() {
+  local shot=$1 cell="" started=$SECONDS
+  sleep 1
+  while :; do
+    screenshot "$shot"
+    cell=$(highlighted_cell "$shot" "$ox" "$oy")
+    if [[ -n $cell ]] || ((SECONDS - started >= answer_within_s)); then break; fi
+    sleep 0.5
+  done
+  [[ -n $cell ]] && note "the answer seen $((SECONDS - started)) s after STOP" >&2
+  echo "$cell"
+}
 
 export BATTUES_SOUND_LOG=1  # printed if the test fails
 app_start
@@ -34,10 +50,8 @@ note "$server killed"
 sleep 2
 kill -0 "$APP_PID" 2>/dev/null || fail "the program died with the sound server"
 press_at "$window" 83 454   # STOP: the question is given up
-sleep 1
-screenshot "$ENV_DIR/given_up.png"
-first=$(highlighted_cell "$ENV_DIR/given_up.png" "$ox" "$oy")
-[[ -n $first ]] || fail "the exercise did not go on without a server: no answer shown after STOP"
+first=$(answer_after_stop "$ENV_DIR/given_up.png")
+[[ -n $first ]] || fail "the exercise did not go on without a server: no answer shown within ${answer_within_s} s of STOP"
 mapfile -t heard < <(clicks_in "$ENV_DIR/before.wav")
 ((${#heard[@]} >= 2)) || fail "question 1 was not heard before the server died: ${heard[*]}"
 problem=$(pitches_against_cycle "$first" "${heard[@]}") || fail "question 1 (metre $first): $problem"
@@ -53,11 +67,9 @@ press_at "$window" 130 454
 sleep 3
 stopped=$(env_record_offset)
 press_at "$window" 83 454
-sleep 1
-screenshot "$ENV_DIR/second.png"
+second=$(answer_after_stop "$ENV_DIR/second.png")
 env_record_stop
-second=$(highlighted_cell "$ENV_DIR/second.png" "$ox" "$oy")
-[[ -n $second ]] || fail "no answer shown after STOP on question 2"
+[[ -n $second ]] || fail "no answer shown within ${answer_within_s} s of STOP on question 2"
 
 mapfile -t early < <(clicks_in "$ENV_DIR/after.wav" 0 "$pressed")
 ((${#early[@]} == 0)) || fail "clicks before question 2 was asked: ${early[*]}"
