@@ -12,14 +12,18 @@ double clockMs(TimelinePoint at) { return std::chrono::duration<double, std::mil
 
 void HeardFilter::reset() {
     count_ = 0;
-    breakLine();
+    clearLine();
     held_out_ = 0;
 }
 
 void HeardFilter::breakLine() {
+    clearLine();
+    held_out_ = window;
+}
+
+void HeardFilter::clearLine() {
     points_ = 0;
     weight_ = sum_t_ = sum_o_ = sum_tt_ = sum_to_ = last_t_ = 0;
-    held_out_ = window;
 }
 
 double HeardFilter::stepFrom(TimelinePoint now, double heard) const {

@@ -61,6 +61,7 @@ private:
     std::size_t points_ = 0;
     double weight_ = 0, sum_t_ = 0, sum_o_ = 0, sum_tt_ = 0, sum_to_ = 0, last_t_ = 0;
     std::size_t held_out_ = 0;  // medians still to keep out of the line after a break
+    void clearLine();
     bool lineReady() const { return points_ >= line_points && last_t_ >= line_span_ms; }
     double slope() const;
 };

@@ -265,8 +265,8 @@ void SequencedPort::followOutput(TimelinePoint now, bool at_note) {
     // A step against the clock beyond any wander of the reports, too small for a jump: the
     // output stood still or skipped for a moment (PipeWire's graph may go on nearly where it
     // would have been). No rate can be read across it; the drift it leaves is followed.
-    if (std::abs(heard_filter_.stepFrom(now, *reported)) >= static_cast<double>(clock_wander.count())) {
-        if (logging_) log(now, "step " + std::to_string(heard_filter_.stepFrom(now, *reported)) + " ms: the rate is read afresh");
+    if (const double step = heard_filter_.stepFrom(now, *reported); std::abs(step) >= static_cast<double>(clock_wander.count())) {
+        if (logging_) log(now, "step " + std::to_string(step) + " ms: the rate is read afresh");
         heard_filter_.breakLine();
     }
     heard_filter_.add(now, *reported);

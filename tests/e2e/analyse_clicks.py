@@ -17,7 +17,8 @@ WINDOW_S = 0.005        # energy window
 FLOOR = 0.01            # absolute amplitude floor of a click (-40 dBFS)
 RISE = 6.0              # energy rise over the preceding 30 ms that marks an onset
 REFRACTORY_S = 0.150    # no two clicks closer than this (the closest are 300 ms apart)
-PITCH_SPAN_S = 0.035    # the part of a click analysed for its pitch
+PITCH_FROM_S = 0.005    # the part of a click analysed for its pitch: from this far after its onset,
+PITCH_SPAN_S = 0.035    # this long
 
 
 def read_mono(path):
@@ -55,7 +56,7 @@ def onsets(rate, samples):
 
 
 def pitch(rate, samples, onset):
-    span = samples[onset + int(0.005 * rate): onset + int((0.005 + PITCH_SPAN_S) * rate)]
+    span = samples[onset + int(PITCH_FROM_S * rate): onset + int((PITCH_FROM_S + PITCH_SPAN_S) * rate)]
     lo, hi = int(rate / 1400), int(rate / 200)
     def corr(lag):
         a, b = span[:-lag], span[lag:]
@@ -103,7 +104,7 @@ def main():
     start = float(sys.argv[2]) if len(sys.argv) > 2 else 0.0
     end = float(sys.argv[3]) if len(sys.argv) > 3 else len(samples) / rate
     # A click the recording's end cuts inside the part analysed for its pitch cannot be told.
-    told_before = len(samples) - int((0.005 + PITCH_SPAN_S) * rate)
+    told_before = len(samples) - int((PITCH_FROM_S + PITCH_SPAN_S) * rate)
     for onset in onsets(rate, samples):
         t = onset / rate
         if start <= t <= end and onset <= told_before:

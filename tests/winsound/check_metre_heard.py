@@ -60,23 +60,22 @@ def off_grid(clicks, unit_ms):
     return off, worst
 
 
-def steps_after_port(clicks, unit_ms, placed):
-    """The clicks k where one step of the heard sound explains every click off the grid, and
-    the port placed notes k-1 and k one unit apart: (k, ms the sound after k moved by)."""
-    off, _ = off_grid(clicks, unit_ms)
+def step_after_port(clicks, off, unit_ms, placed):
+    """The first click k where one step of the heard sound explains every click `off` the grid,
+    and the port placed notes k-1 and k one unit apart: (k, ms the sound after k moved by), or
+    None."""
     if not off or placed is None:
-        return []
+        return None
     first, note, step = off[0]
-    starts = [i for i, (_, n) in enumerate(clicks) if n == note]
-    found = []
-    for k in range(starts[0] + 1, first + 1):
+    first_of_pitch = next(i for i, (_, n) in enumerate(clicks) if n == note)
+    for k in range(first_of_pitch + 1, first + 1):
         mended = clicks[:k] + [(at - step, n) for at, n in clicks[k:]]
         if off_grid(mended, unit_ms)[0]:
             continue
         if k < len(placed) and placed[k - 1] is not None and placed[k] is not None \
                 and abs(placed[k] - placed[k - 1] - unit_ms) <= 1:
-            found.append((k, step))
-    return found
+            return k, step
+    return None
 
 
 def check(name, clicks, dropouts, unit_ms, cycle, placed):
@@ -109,9 +108,9 @@ def check(name, clicks, dropouts, unit_ms, cycle, placed):
         print("%s: a dropout in this playback: what went wrong before it may be Wine's" % name)
         return TOO_LITTLE
     if off:
-        steps = steps_after_port(checked, unit_ms, placed[:first_dropout] if placed else None)
-        if steps:
-            k, step = steps[0]
+        found = step_after_port(checked, off, unit_ms, placed[:first_dropout] if placed else None)
+        if found:
+            k, step = found
             print("%s: all of it holds but for a step of %.2f ms before click %d, which the port placed %d ms "
                   "after click %d in its stream: sound lost or added after the port" % (name, step, k, unit_ms, k - 1))
             return TOO_LITTLE
