@@ -312,8 +312,12 @@ void TForm1::tellCellFocused() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    exercise_->windowClosing();
-    event->accept();
+    // However the window is closed, the exercise is saved as by the quit button; a failed
+    // save keeps the window open with its error, as the quit button does.
+    if (exercise_->windowClosing())
+        event->accept();
+    else
+        event->ignore();
 }
 
 }  // namespace battues

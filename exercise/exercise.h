@@ -3,6 +3,7 @@
 // controls run. The window forwards its events here and implements ExerciseView.
 
 #include <filesystem>
+#include <string>
 
 #include "common/clock.h"
 #include "common/locale_format.h"
@@ -12,6 +13,18 @@
 #include "rhythm/rhythm_player.h"
 
 namespace battues {
+
+// What became of the exercise's line at a close that cannot wait.
+struct ExitSave {
+    enum class Outcome {
+        nothing_to_save,  // no question was asked
+        saved,            // the line was written now
+        already_saved,    // the quit button or an earlier close wrote it
+        failed,           // the save failed: `reason` says why, in French
+    };
+    Outcome outcome;
+    std::string reason;
+};
 
 class Exercise {
 public:
@@ -46,8 +59,13 @@ public:
     void BitBtn5Click();
     // Appends the exercise's line to the results file; throws ResultsFileError.
     void Sauveresul();
-    // A close that does not come from the quit button: stop the playback, save nothing.
-    void windowClosing();
+    // A close that can wait for the pupil (the window manager's, Windows' WM_CLOSE, a session
+    // end that can be held): the quit button's save without its close. True when the window
+    // may close; false when the save failed, its error shown, and the window must stay.
+    bool windowClosing();
+    // A close that cannot wait (a signal, a session that ends now): stops the playback and
+    // tries the save once, with no box; the caller says what became of it.
+    ExitSave saveBeforeExit();
 
     ScoreRecord& record() { return record_; }
     const ScoreRecord& record() const { return record_; }
@@ -56,6 +74,10 @@ public:
     bool questionsRemain() const;
 
 private:
+    // Stops a playback in progress and writes the exercise's line once per run when a
+    // question was asked; false with the error shown when the save failed.
+    bool saveOnQuit();
+
     std::string separator() const { return locale_.decimalSeparator(); }
 
     ExerciseView& view_;

@@ -1,10 +1,16 @@
-// Quitting: the results line at most once, then the window closes.
+// Quitting: the results line at most once per run, however the program is closed.
 #include "exercise/exercise.h"
 #include "results/results_file.h"
 
 namespace battues {
 
 void Exercise::BitBtn5Click() {
+    if (saveOnQuit()) view_.closeWindow();
+}
+
+bool Exercise::windowClosing() { return saveOnQuit(); }
+
+bool Exercise::saveOnQuit() {
     // Stop a playback in progress, so the program ends now rather than after the metre.
     record_.arret = true;
     if (record_.nbquestions > 0 && !results_saved_) {
@@ -12,11 +18,24 @@ void Exercise::BitBtn5Click() {
             Sauveresul();
         } catch (const ResultsFileError& error) {
             view_.showError(error.what());
-            return;
+            return false;
         }
         results_saved_ = true;
     }
-    view_.closeWindow();
+    return true;
+}
+
+ExitSave Exercise::saveBeforeExit() {
+    record_.arret = true;
+    if (record_.nbquestions == 0) return {ExitSave::Outcome::nothing_to_save, {}};
+    if (results_saved_) return {ExitSave::Outcome::already_saved, {}};
+    try {
+        Sauveresul();
+    } catch (const ResultsFileError& error) {
+        return {ExitSave::Outcome::failed, error.what()};
+    }
+    results_saved_ = true;
+    return {ExitSave::Outcome::saved, {}};
 }
 
 void Exercise::Sauveresul() {
@@ -26,7 +45,5 @@ void Exercise::Sauveresul() {
         return exerciseLine(line, locale_);
     });
 }
-
-void Exercise::windowClosing() { record_.arret = true; }
 
 }  // namespace battues

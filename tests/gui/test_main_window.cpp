@@ -1,5 +1,6 @@
 // The main window as the pupil sees it: layout, mouse routing, and the exercise driven by
 // real presses while a playback runs (virtual time, recording MIDI port).
+#include <fstream>
 #include <QtTest>
 
 #include "tests/gui/window_fixture.h"
@@ -40,7 +41,8 @@ private slots:
     void quickSecondPressWhileBravoSoundsCountsOnce();
     void highlightInvertsExactlyTheCellUnderIt();
     void thirtyQuestionsThenNoMore();
-    void closeRequestFromTheSystemSavesNothing();
+    void closeRequestFromTheSystemSavesTheLine();
+    void closeRequestWhoseSaveFailsKeepsTheWindow();
 };
 
 void MainWindowTest::opensBorderlessCentredWithTheStartLayout() {
@@ -274,10 +276,11 @@ void MainWindowTest::thirtyQuestionsThenNoMore() {
     QCOMPARE(f.form.Label3->text(), QString("Questions: 30"));
 }
 
-void MainWindowTest::closeRequestFromTheSystemSavesNothing() {
+void MainWindowTest::closeRequestFromTheSystemSavesTheLine() {
     QTemporaryDir home;
     const std::filesystem::path file = std::filesystem::path(home.path().toStdString()) / "r.txt";
     WindowFixture f(file);
+    f.form.show();
     f.clickAt(f.clock.now() + 10, f.form.BitBtn3);
     QTest::mouseClick(f.form.BitBtn1, Qt::LeftButton);
     QCOMPARE(f.record().nbquestions, 1);
@@ -285,7 +288,25 @@ void MainWindowTest::closeRequestFromTheSystemSavesNothing() {
     QVERIFY(f.form.close());
     QVERIFY(!f.form.isVisible());
     QVERIFY(f.record().arret);  // a playback in progress would stop
-    QVERIFY(!std::filesystem::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QVERIFY2(saved.find(", Questions: 1, Justes: 0, Fausses: 0, Abandons: 1, ") != std::string::npos,
+             saved.c_str());
+    QVERIFY(f.errors.isEmpty());
+}
+
+void MainWindowTest::closeRequestWhoseSaveFailsKeepsTheWindow() {
+    QTemporaryDir home;
+    const std::filesystem::path blocker = std::filesystem::path(home.path().toStdString()) / "x";
+    std::ofstream(blocker).put('x');  // a file where the results folder should be made
+    WindowFixture f(blocker / "r.txt");
+    f.form.show();
+    f.clickAt(f.clock.now() + 10, f.form.BitBtn3);
+    QTest::mouseClick(f.form.BitBtn1, Qt::LeftButton);
+    QVERIFY(!f.form.close());
+    QVERIFY(f.form.isVisible());
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY(f.errors[0].startsWith(QString::fromUtf8("Ne peut ")));
 }
 
 QTEST_MAIN(MainWindowTest)

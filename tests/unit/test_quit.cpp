@@ -96,5 +96,70 @@ TEST(Quit, QuittingDuringAPlaybackStopsIt) {
     EXPECT_TRUE(fs::exists(dir.path / u8"Résultats.txt"));
 }
 
+// Every close keeps the exercise: one that can wait behaves as the quit button without its
+// close request (the window closes itself), one that cannot wait tries the save with no box.
+TEST(Quit, AWindowCloseSavesTheLineOnceAndLetsTheWindowGo) {
+    TempDir dir;
+    const fs::path file = dir.path / u8"Résultats.txt";
+    ExerciseFixture f(file);
+    EXPECT_TRUE(f.exercise.windowClosing());
+    EXPECT_FALSE(fs::exists(file));
+    f.stopAt(f.clock.now() + 500);
+    f.exercise.BitBtn1Click();
+    EXPECT_TRUE(f.exercise.windowClosing());
+    EXPECT_EQ(f.view.close_requests, 0);
+    const std::string saved = contentOf(file);
+    EXPECT_EQ(linesIn(saved), 2);
+    // The quit button, then the close its own request brings, add nothing.
+    f.exercise.BitBtn5Click();
+    EXPECT_TRUE(f.exercise.windowClosing());
+    EXPECT_EQ(f.exercise.saveBeforeExit().outcome, ExitSave::Outcome::already_saved);
+    EXPECT_EQ(contentOf(file), saved);
+}
+
+TEST(Quit, AWindowCloseWhoseSaveFailsKeepsTheWindowWithTheError) {
+    TempDir dir;
+    const fs::path file = dir.path / u8"Résultats.txt";
+    fs::create_directories(file);
+    ExerciseFixture f(file);
+    f.stopAt(f.clock.now() + 500);
+    f.exercise.BitBtn1Click();
+    EXPECT_FALSE(f.exercise.windowClosing());
+    ASSERT_EQ(f.view.errors.size(), 1u);
+    EXPECT_EQ(f.view.errors[0], "Ne peut ouvrir le fichier " + file.string() + ".");
+    fs::remove(file);
+    EXPECT_TRUE(f.exercise.windowClosing());
+    EXPECT_EQ(linesIn(contentOf(file)), 2);
+}
+
+TEST(Quit, AnExitThatCannotWaitTriesTheSaveOnceAndSaysWhatBecameOfIt) {
+    TempDir dir;
+    const fs::path file = dir.path / u8"Résultats.txt";
+    ExerciseFixture f(file);
+    EXPECT_EQ(f.exercise.saveBeforeExit().outcome, ExitSave::Outcome::nothing_to_save);
+    f.stopAt(f.clock.now() + 500);
+    f.exercise.BitBtn1Click();
+    fs::create_directories(file);
+    const ExitSave failed = f.exercise.saveBeforeExit();
+    EXPECT_EQ(failed.outcome, ExitSave::Outcome::failed);
+    EXPECT_EQ(failed.reason, "Ne peut ouvrir le fichier " + file.string() + ".");
+    EXPECT_TRUE(f.view.errors.empty());
+    fs::remove(file);
+    EXPECT_EQ(f.exercise.saveBeforeExit().outcome, ExitSave::Outcome::saved);
+    EXPECT_EQ(f.exercise.saveBeforeExit().outcome, ExitSave::Outcome::already_saved);
+    EXPECT_EQ(linesIn(contentOf(file)), 2);
+    EXPECT_EQ(f.view.close_requests, 0);
+}
+
+TEST(Quit, AWindowCloseDuringAPlaybackStopsItAndSaves) {
+    TempDir dir;
+    ExerciseFixture f(dir.path / u8"Résultats.txt");
+    f.nextQuestionIs(30);
+    f.clock.at(f.clock.now() + 2000, [&f] { f.view.queue([&f] { f.exercise.windowClosing(); }); });
+    f.exercise.BitBtn1Click();
+    EXPECT_LT(f.port.noteOns().size(), 12u);
+    EXPECT_EQ(linesIn(contentOf(dir.path / u8"Résultats.txt")), 2);
+}
+
 }  // namespace
 }  // namespace battues

@@ -345,7 +345,7 @@ TEST(MainForm, AFailedSaveShowsTheErrorAndKeepsTheWindow) {
     EXPECT_EQ(f.errors.size(), 2u);
 }
 
-TEST(MainForm, ACloseFromTheSystemSavesNothing) {
+TEST(MainForm, ACloseFromTheSystemSavesTheLine) {
     ResultsFolder home;
     const fs::path file = home.path / u8"Résultats.txt";
     FormFixture f(file);
@@ -356,7 +356,23 @@ TEST(MainForm, ACloseFromTheSystemSavesNothing) {
     EXPECT_FALSE(IsWindowVisible(f.form.window()));
     EXPECT_TRUE(f.record().arret);  // a playback in progress would stop
     EXPECT_TRUE(quitPosted());
-    EXPECT_FALSE(fs::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_NE(bytes.str().find(", Questions: 1, Justes: 0, Fausses: 0, Abandons: 1, "),
+              std::string::npos)
+        << bytes.str();
+}
+
+TEST(MainForm, ACloseFromTheSystemWhoseSaveFailsKeepsTheWindow) {
+    FormFixture f;  // its results folder cannot be made
+    f.clickAt(f.clock.now() + 10, *f.form.BitBtn3);
+    f.click(*f.form.BitBtn1);
+    SendMessageW(f.form.window(), WM_CLOSE, 0, 0);
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_EQ(f.errors[0].rfind(L"Ne peut ", 0), 0u);
+    EXPECT_TRUE(IsWindowVisible(f.form.window()));
+    EXPECT_FALSE(quitPosted());
 }
 
 }  // namespace

@@ -340,9 +340,9 @@ LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
         case WM_MBUTTONDOWN: surfacePressed(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)); return 0;
         case WM_KEYDOWN: keyPressed(wparam, lparam); return 0;
         case WM_CLOSE:
-            // A close that does not come from the quit button: no save.
-            exercise_->windowClosing();
-            closeWindow();
+            // Alt+F4, taskkill, a close from another program: saved as by the quit button; a
+            // failed save keeps the window open with its error.
+            if (exercise_->windowClosing()) closeWindow();
             return 0;
         default: break;
     }
