@@ -15,7 +15,8 @@ namespace battues::testing {
 struct ExerciseFixture {
     // The clock starts at 10:00:00.000 local time; each reading moves it on 1 ms, so that
     // tempo draws taken one after the other differ.
-    explicit ExerciseFixture(std::filesystem::path results = "/nonexistent/results.txt")
+    // By default a results folder that no one, root included, can make: a save fails.
+    explicit ExerciseFixture(std::filesystem::path results = "/proc/battues-unwritable/results.txt")
         : clock(36'000'000, 1), exercise(view, midi, clock, locale, std::move(results)) {
         exercise.exerciseStart();
         port.clear();
