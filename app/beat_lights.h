@@ -10,6 +10,7 @@
 #include "board/cell_drawing.h"
 #include "common/clock.h"
 #include "exercise/beat_light_sequence.h"
+#include "exercise/window_layout.h"
 #include "rhythm/playback_watcher.h"
 
 namespace battues {
@@ -22,8 +23,9 @@ struct BeatMark {
 };
 
 namespace beat_light {
-// Orange stands out on both the black and the white of an inverted cell.
-inline const QColor colour(255, 140, 0);
+// The shared light colour (window_layout.h), in Qt's terms.
+inline const QColor colour(window_layout::beat_light_colour.red, window_layout::beat_light_colour.green,
+                           window_layout::beat_light_colour.blue);
 }  // namespace beat_light
 
 // A transparent layer over the board picture that paints the current light, if any. It takes

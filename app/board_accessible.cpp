@@ -44,7 +44,9 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state;
         state.invisible = !board_->isVisible();
-        state.focusable = true;
+        // A drawing the exercise does not ask is heard as unavailable, and the frame skips it.
+        state.disabled = !board_->cellAsked(metre_);
+        state.focusable = !state.disabled;
         state.focused = board_->focusCell() == metre_;
         return state;
     }

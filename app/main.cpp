@@ -1,14 +1,22 @@
-// Start-up and shutdown order: the MIDI output first (so that its "no instrument" box comes
-// before any window), then the window and its exercise, then the message loop; at the end the
-// window is destroyed and the MIDI output is silenced and closed last.
+// Start-up and shutdown order: the exercise file named on the command line, if any, is read
+// first (a file that cannot be used is told and ends the program before anything else: the
+// pupil who opened it learns at once what is wrong with the file, not that the computer has no
+// instrument); then the MIDI output (so that its "no instrument" box comes before any window),
+// then the exercise and its window, then the message loop; at the end the window is destroyed
+// and the MIDI output is silenced and closed last.
 #include <QApplication>
 #include <QMessageBox>
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/screen_reader_queries.h"
 #include "common/locale_format.h"
 #include "common/qt_french_texts.h"
 #include "common/system_clock.h"
+#include "exercise/exercise_choice.h"
+#include "exercise/exercise_setup.h"
 #include "sound/fluidsynth_port.h"
 #include "midi/tmidi.h"
 #include "results/results_file.h"
@@ -22,6 +30,21 @@ void showNoDeviceBox(const std::string& text) {
     box.exec();
 }
 
+// An error box, shown before any window.
+void showUnusableExerciseBox(const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(battues::window_title),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    box.exec();
+}
+
+// The file names left on the command line once Qt has taken its own options, as the system
+// gave them (bytes, whatever their encoding).
+std::vector<std::filesystem::path> fileArguments(int argc, char* argv[]) {
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
+    return files;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -33,6 +56,12 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(":/icon.png"));
     battues::loadQtFrenchTexts(application);
 
+    battues::ExerciseChoice choice = battues::chooseExercise(fileArguments(argc, argv));
+    if (!choice.ok()) {
+        showUnusableExerciseBox(choice.error);
+        return battues::unusable_exercise_exit_status;
+    }
+
     battues::SystemClock clock;
     // Often enough that a screen reader, which asks a dozen questions for one focus move,
     // keeps up with the keys while a metre plays.
@@ -42,7 +71,9 @@ int main(int argc, char* argv[]) {
     battues::TMidi midi(port, clock, showNoDeviceBox);
     const battues::SystemLocaleFormat locale;
     {
-        battues::TForm1 form(midi, clock, locale, battues::defaultResultsFile());
+        const std::unique_ptr<battues::ExerciseSession> session = battues::startExercise(
+            {std::move(choice.settings), midi, clock, locale, battues::defaultResultsFile()});
+        battues::TForm1 form(*session);
         form.showCentred();
         // The stream is made and left paused meanwhile, on the port's own thread: the first
         // question then starts it as fast as one after a silence.

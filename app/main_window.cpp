@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -8,33 +9,63 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <array>
+#include <string>
 
 #include "app/board_accessible.h"
 #include "app/board_navigation.h"
+#include "exercise/title_strip.h"
 
 // The pictures live in a static library, whose resources must be registered by hand.
 static void registerPictures() { Q_INIT_RESOURCE(assets); }
 
 namespace battues {
 
-namespace layout {
-constexpr int width = 640;
-constexpr int height = 480;
-const QColor window_colour(193, 210, 255);
-const QColor scoreboard_red(255, 0, 0);
-const QColor hidden_blue(0, 0, 255);
-const QColor hidden_background(210, 255, 234);
-const QColor title_background(12, 1, 222);
-constexpr int label_font_px = 11;
-constexpr int window_font_px = 11;
-}  // namespace layout
+
 
 namespace {
+
+QColor colourOf(const window_layout::Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+QRect rectOf(const window_layout::Area& area) {
+    return QRect(area.left, area.top, area.width, area.height);
+}
+
+SurfaceLabel* makeLabel(QWidget* parent, const window_layout::LabelLook& look, const QFont& font) {
+    const QColor background = colourOf(look.background);
+    return new SurfaceLabel(parent, look.left, look.top, font, colourOf(look.text),
+                            look.has_background ? &background : nullptr);
+}
+
+GlyphButton* makeButton(QWidget* parent, const window_layout::ButtonLook& look, const QIcon& glyph) {
+    return new GlyphButton(parent, rectOf(look.area), glyph, {look.glyph_width, look.glyph_height});
+}
+
+// A key as the exercise's key map names it: a letter, or one of the keys it names.
+std::string_view keyNameOf(int key) {
+    static const std::array<std::string, 26> letters = [] {
+        std::array<std::string, 26> each;
+        for (std::size_t i = 0; i < each.size(); ++i) each[i] = std::string(1, static_cast<char>('A' + i));
+        return each;
+    }();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return letters[static_cast<std::size_t>(key - Qt::Key_A)];
+    switch (key) {
+        case Qt::Key_Space: return key_name::space;
+        case Qt::Key_Escape: return key_name::escape;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return key_name::enter;
+        case Qt::Key_Left: return key_name::left;
+        case Qt::Key_Right: return key_name::right;
+        case Qt::Key_Up: return key_name::up;
+        case Qt::Key_Down: return key_name::down;
+        default: return {};
+    }
+}
 
 QFont labelFont() {
     QFont font;
     font.setFamilies({"Liberation Sans", "Arial", "DejaVu Sans"});
-    font.setPixelSize(layout::label_font_px);
+    font.setPixelSize(window_layout::label_font_px);
     font.setBold(true);
     return font;
 }
@@ -42,15 +73,15 @@ QFont labelFont() {
 QFont windowFont() {
     QFont font;
     font.setFamilies({"Comic Neue", "Comic Sans MS", "DejaVu Sans"});
-    font.setPixelSize(layout::window_font_px);
+    font.setPixelSize(window_layout::window_font_px);
     return font;
 }
 
 // A picture button's name for screen readers, and its tooltip: the name and the key that
 // does the same.
-void describe(QWidget* button, const char* name, const char* key) {
-    const QString words = QString::fromUtf8(name);
-    button->setToolTip(QString::fromUtf8("%1 (%2)").arg(words, QString::fromUtf8(key)));
+void describe(QWidget* button, const window_layout::ButtonLook& look) {
+    const QString words = QString::fromUtf8(look.name);
+    button->setToolTip(QString::fromUtf8("%1 (%2)").arg(words, QString::fromUtf8(look.key_hint)));
     button->setAccessibleName(words);
 }
 
@@ -66,15 +97,14 @@ QIcon quitIcon() {
 
 }  // namespace
 
-TForm1::TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
-               std::filesystem::path results_file) {
+TForm1::TForm1(ExerciseSession& session) : session_(session) {
     registerPictures();
     setWindowTitle(QString::fromUtf8(window_title));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowIcon(QIcon(":/icon.png"));
     setFont(windowFont());
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, layout::window_colour);
+    colours.setColor(QPalette::Window, colourOf(window_layout::window_colour));
     setPalette(colours);
     setAutoFillBackground(true);
     // The window itself takes every key; its buttons never take the focus.
@@ -84,69 +114,79 @@ TForm1::TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
     QAccessible::installActivationObserver(this);
 
     spoken_outcome_ = std::make_unique<SpokenOutcome>(*this, tell_assistive_);
-    exercise_ = std::make_unique<Exercise>(*this, midi, clock, locale, std::move(results_file));
+    session_.attach(*this);
     presentError_ = [this](const QString& text) {
         QMessageBox box(QMessageBox::Critical, QString::fromUtf8(window_title), text,
                         QMessageBox::Ok, this);
         box.exec();
     };
     createControls();
-    beat_lights_ = std::make_unique<BeatLights>(this, Image1->geometry(), *Shape1, clock);
+    beat_lights_ = std::make_unique<BeatLights>(this, Image1->geometry(), *Shape1, session_.clock());
     FormCreate();
 }
 
-TForm1::~TForm1() { QAccessible::removeActivationObserver(this); }
+TForm1::~TForm1() {
+    QAccessible::removeActivationObserver(this);
+    session_.detach();
+}
 
 void TForm1::createControls() {
     const QFont font = labelFont();
     // Creation order is stacking order: a later control lies above an earlier one.
-    Label3 = new SurfaceLabel(this, 228, 424, font, layout::scoreboard_red, nullptr);
-    Label4 = new SurfaceLabel(this, 228, 440, font, layout::scoreboard_red, nullptr);
-    Label1 = new SurfaceLabel(this, 484, 456, font, layout::hidden_blue, &layout::hidden_background);
-    Label2 = new SurfaceLabel(this, 568, 384, font, layout::hidden_blue, &layout::hidden_background);
-    Label5 = new SurfaceLabel(this, 228, 456, font, layout::scoreboard_red, nullptr);
-    Label6 = new SurfaceLabel(this, 404, 424, font, layout::scoreboard_red, nullptr);
-    Label7 = new SurfaceLabel(this, 404, 440, font, layout::scoreboard_red, nullptr);
-    Label8 = new SurfaceLabel(this, 404, 456, font, layout::scoreboard_red, nullptr);
-    Label9 = new SurfaceLabel(this, 32, 423, font, Qt::black, nullptr);
-    Bevel3 = new BevelFrame(this, QRect(3, 3, 633, 473), BevelFrame::Style::Lowered);
-    Label11 = new SurfaceLabel(this, 218, 1, font, Qt::white, &layout::title_background);
-    Image1 = new BoardPicture(this, QRect(10, 17, 617, 405), QPixmap(":/board.png"),
-                              [this](int x, int y) { exercise_->FormMouseDown(x, y); });
-    Shape1 = new XorHighlight(this, QRect(114, 100, 100, 80));
-    BitBtn1 = new GlyphButton(this, QRect(111, 436, 38, 36), QIcon(":/question.png"), {32, 32});
-    BitBtn3 = new GlyphButton(this, QRect(64, 436, 38, 36), QIcon(":/stop.png"), {34, 32});
-    BitBtn4 = new GlyphButton(this, QRect(16, 436, 38, 36), QIcon(":/speaker.png"), {32, 32});
-    BitBtn5 = new GlyphButton(this, QRect(608, 448, 25, 25), quitIcon(), {18, 18});
+    Label3 = makeLabel(this, window_layout::label3, font);
+    Label4 = makeLabel(this, window_layout::label4, font);
+    Label1 = makeLabel(this, window_layout::label1, font);
+    Label2 = makeLabel(this, window_layout::label2, font);
+    Label5 = makeLabel(this, window_layout::label5, font);
+    Label6 = makeLabel(this, window_layout::label6, font);
+    Label7 = makeLabel(this, window_layout::label7, font);
+    Label8 = makeLabel(this, window_layout::label8, font);
+    Label9 = makeLabel(this, window_layout::label9, font);
+    Bevel3 = new BevelFrame(this, rectOf(window_layout::bevel3), BevelFrame::Style::Lowered);
+    Label11 = makeLabel(this, window_layout::label11, font);
+    const ExerciseSettings& settings = session_.settings();
+    Image1 = new BoardPicture(this, rectOf(window_layout::board), QPixmap(":/board.png"),
+                              [this](int x, int y) { exercise().FormMouseDown(x, y); },
+                              [&settings](int cell) { return settings.asks(cell); });
+    Shape1 = new XorHighlight(this, rectOf(window_layout::first_highlight));
+    BitBtn1 = makeButton(this, window_layout::question_button, QIcon(":/question.png"));
+    BitBtn3 = makeButton(this, window_layout::stop_button, QIcon(":/stop.png"));
+    BitBtn4 = makeButton(this, window_layout::speaker_button, QIcon(":/speaker.png"));
+    BitBtn5 = makeButton(this, window_layout::quit_button, quitIcon());
 
     // Layout captions; the exercise start replaces the placeholders.
     for (SurfaceLabel* l : {Label3, Label4, Label1, Label2, Label5, Label6, Label7, Label8})
         l->setCaption(l == Label1 ? "Label1" : l == Label2 ? "Label2" : "");
     Label9->setCaption("Label9");
-    Label11->setCaption(QString::fromUtf8(window_title));
-    describe(BitBtn1, "Nouvelle question", "Espace");
-    describe(BitBtn3, "Abandonner", "Échap");
-    describe(BitBtn4, "Réécouter", "R");
-    describe(BitBtn5, "Quitter", "Ctrl+Q");
-    Image1->setAccessibleName(QString::fromUtf8("Tableau des battues"));
+    const QFontMetrics strip_font(font);
+    Label11->setCaption(QString::fromStdString(titleStripText(
+        settings, window_layout::title_strip_right - window_layout::label11.left,
+        [&strip_font](const std::string& text) {
+            return strip_font.horizontalAdvance(QString::fromStdString(text));
+        })));
+    describe(BitBtn1, window_layout::question_button);
+    describe(BitBtn3, window_layout::stop_button);
+    describe(BitBtn4, window_layout::speaker_button);
+    describe(BitBtn5, window_layout::quit_button);
+    Image1->setAccessibleName(QString::fromUtf8(window_layout::board_name));
     Label1->hide();
     Label2->hide();
     Shape1->hide();
     BitBtn3->hide();
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { exercise_->BitBtn1Click(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { exercise_->BitBtn3Click(); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { exercise_->BitBtn4Click(); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { exercise_->BitBtn5Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { exercise().BitBtn1Click(); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { exercise().BitBtn3Click(); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { exercise().BitBtn4Click(); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { exercise().BitBtn5Click(); });
     setTabOrder(BitBtn1, BitBtn3);
     setTabOrder(BitBtn3, BitBtn4);
     setTabOrder(BitBtn4, BitBtn5);
 }
 
 void TForm1::FormCreate() {
-    setFixedHeight(layout::height);
-    setFixedWidth(layout::width);
-    exercise_->exerciseStart();
+    setFixedHeight(window_layout::height);
+    setFixedWidth(window_layout::width);
+    exercise().exerciseStart();
 }
 
 void TForm1::showCentred() {
@@ -198,6 +238,10 @@ void TForm1::setButtonVisible(ExerciseButton which, bool visible) {
 
 void TForm1::enableButton(ExerciseButton which) { button(which)->setEnabled(true); }
 
+void TForm1::setButtonEnabled(ExerciseButton which, bool enabled) {
+    button(which)->setEnabled(enabled);
+}
+
 void TForm1::setHighlightVisible(bool visible) {
     Shape1->setVisible(visible);
     if (visible) beat_lights_->prepareHighlightedCell();
@@ -234,41 +278,37 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
     // Reached only where no control lies: the margin outside the frame, less the title strip.
     event->accept();
     const QPoint at = event->position().toPoint();
-    exercise_->FormMouseDown(at.x(), at.y());
+    exercise().FormMouseDown(at.x(), at.y());
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    event->accept();
-    if (isArrowKey(key)) {
-        moveFocusFrame(cellAfterArrow(Image1->focusCell(), static_cast<Qt::Key>(key)));
-        return;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const KeyPress press{keyNameOf(event->key()), modifiers.testFlag(Qt::ControlModifier),
+                         modifiers.testFlag(Qt::ShiftModifier),
+                         modifiers.testFlag(Qt::AltModifier) || modifiers.testFlag(Qt::MetaModifier),
+                         event->isAutoRepeat()};
+    if (handleKey(press, *this))
+        event->accept();
+    else
+        event->ignore();
+}
+
+GlyphButton* TForm1::button(WindowButton which) const {
+    switch (which) {
+        case WindowButton::question: return BitBtn1;
+        case WindowButton::stop: return BitBtn3;
+        case WindowButton::speaker: return BitBtn4;
+        case WindowButton::quit: return BitBtn5;
     }
-    // A held key repeats: it must not ask question after question.
-    if (event->isAutoRepeat()) return;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (key == Qt::Key_Q && modifiers == Qt::ControlModifier) {
-        BitBtn5->click();
-        return;
-    }
-    if (modifiers != Qt::NoModifier) return;
-    switch (key) {
-        case Qt::Key_Space:
-            if (BitBtn1->isVisible())
-                BitBtn1->click();
-            else if (BitBtn4->isVisible())
-                BitBtn4->click();
-            break;
-        case Qt::Key_R:
-            if (BitBtn4->isVisible()) BitBtn4->click();
-            break;
-        case Qt::Key_Escape:
-            if (BitBtn3->isVisible()) BitBtn3->click();
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: answerWithFocusCell(); break;
-        default: event->ignore(); break;
-    }
+    return BitBtn1;
+}
+
+bool TForm1::buttonShown(WindowButton which) const { return button(which)->isVisible(); }
+
+void TForm1::clickButton(WindowButton which) { button(which)->click(); }
+
+void TForm1::moveFocusFrame(BoardArrow arrow) {
+    moveFocusFrame(cellAfterArrow(Image1->focusCell(), arrow, session_.settings()));
 }
 
 void TForm1::answerWithFocusCell() {
@@ -314,7 +354,7 @@ void TForm1::tellCellFocused() {
 void TForm1::closeEvent(QCloseEvent* event) {
     // However the window is closed, the exercise is saved as by the quit button; a failed
     // save keeps the window open with its error, as the quit button does.
-    if (exercise_->windowClosing())
+    if (exercise().windowClosing())
         event->accept();
     else
         event->ignore();

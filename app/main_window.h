@@ -14,26 +14,30 @@
 #include "app/window_accessible.h"
 #include "app/window_controls.h"
 #include "exercise/exercise.h"
+#include "exercise/exercise_setup.h"
 #include "exercise/exercise_view.h"
+#include "exercise/window_keys.h"
+#include "exercise/window_layout.h"
 
 namespace battues {
 
-inline constexpr const char* window_title = "Reconnaissance auditive de battues";
+inline constexpr const char* window_title = window_layout::title;
 
 class TForm1 final : public QWidget,
                      public ExerciseView,
                      public ReadableWindow,
-                     public QAccessible::ActivationObserver {
+                     public QAccessible::ActivationObserver,
+                     private KeyTarget {
 public:
-    // Builds the controls, then runs FormCreate (size, then the exercise start).
-    TForm1(TMidi& midi, Clock& clock, const LocaleFormat& locale,
-           std::filesystem::path results_file);
+    // Builds the controls, attaches itself as the exercise's view, then runs FormCreate (size,
+    // then the exercise start). The session outlives the window.
+    explicit TForm1(ExerciseSession& session);
     ~TForm1() override;
 
     // Shows the window centred on its screen.
     void showCentred();
 
-    Exercise& exercise() { return *exercise_; }
+    Exercise& exercise() { return session_.exercise(); }
     BeatLights& beatLights() { return *beat_lights_; }
     // Replaces the error box (tests record the text instead of showing a modal box).
     void setErrorPresenter(std::function<void(const QString&)> present);
@@ -63,6 +67,7 @@ public:
     void setCaption(Caption label, const std::string& utf8) override;
     void setButtonVisible(ExerciseButton button, bool visible) override;
     void enableButton(ExerciseButton button) override;
+    void setButtonEnabled(ExerciseButton button, bool enabled) override;
     void setHighlightVisible(bool visible) override;
     void setHighlightLeft(int left) override;
     void setHighlightTop(int top) override;
@@ -89,8 +94,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    // Space asks (or replays), R replays, Escape gives up, the arrows move the board's focus
-    // frame and Return answers with its cell, Ctrl+Q quits; no other key does anything.
+    // Each key does what the exercise's key map says (exercise/window_keys.h).
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Back in the window, the focus is on the frame's cell again, once Qt has said the window
@@ -102,9 +106,14 @@ private:
     void FormCreate();
     SurfaceLabel* label(Caption which) const;
     GlyphButton* button(ExerciseButton which) const;
+    // KeyTarget
+    bool buttonShown(WindowButton button) const override;
+    void clickButton(WindowButton button) override;
+    void moveFocusFrame(BoardArrow arrow) override;
     // Return on the board: a press in the middle of the focus frame's cell, as the mouse would
     // make it (over the highlight, it does nothing).
-    void answerWithFocusCell();
+    void answerWithFocusCell() override;
+    GlyphButton* button(WindowButton which) const;
     // Moves the keyboard's focus frame to `cell`, which then has the accessible focus too, so
     // that a screen reader names it at once.
     void moveFocusFrame(int cell);
@@ -112,7 +121,7 @@ private:
     void tellCellFocused();
 
     AccessibleEventSink tell_assistive_ = toAssistiveTechnologies;
-    std::unique_ptr<Exercise> exercise_;
+    ExerciseSession& session_;
     std::unique_ptr<BeatLights> beat_lights_;
     std::unique_ptr<SpokenOutcome> spoken_outcome_;
     std::function<void(const QString&)> presentError_;

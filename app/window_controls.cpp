@@ -4,12 +4,21 @@
 #include <QPainter>
 
 #include "app/board_navigation.h"
+#include "board/board_geometry.h"
+#include "exercise/window_layout.h"
 
 namespace battues {
 
 namespace {
-// The keyboard's focus frame: a strong blue, clear on the board's black, white and grey.
-const QColor focus_frame_colour(0, 102, 255);
+
+QColor colourOf(const window_layout::Rgb& rgb, int alpha = 255) {
+    return QColor(rgb.red, rgb.green, rgb.blue, alpha);
+}
+
+QRect rectOf(const PictureRect& area) {
+    return QRect(QPoint(area.left, area.top), QPoint(area.right, area.bottom));
+}
+
 }  // namespace
 
 SurfaceLabel::SurfaceLabel(QWidget* parent, int left, int top, const QFont& font,
@@ -43,8 +52,8 @@ BevelFrame::BevelFrame(QWidget* parent, const QRect& geometry, Style style)
 
 void BevelFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QColor shadow(128, 128, 128);
-    const QColor light(255, 255, 255);
+    const QColor shadow = colourOf(window_layout::bevel_shadow);
+    const QColor light = colourOf(window_layout::bevel_light);
     const QColor top_left = style_ == Style::Lowered ? shadow : light;
     const QColor bottom_right = style_ == Style::Lowered ? light : shadow;
     const int right = width() - 1;
@@ -60,8 +69,11 @@ void BevelFrame::paintEvent(QPaintEvent*) {
 void BevelFrame::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 BoardPicture::BoardPicture(QWidget* parent, const QRect& geometry, QPixmap picture,
-                           std::function<void(int, int)> onPress)
-    : QWidget(parent), picture_(std::move(picture)), onPress_(std::move(onPress)) {
+                           std::function<void(int, int)> onPress, std::function<bool(int)> asked)
+    : QWidget(parent),
+      picture_(std::move(picture)),
+      onPress_(std::move(onPress)),
+      asked_(std::move(asked)) {
     setGeometry(geometry);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -85,13 +97,16 @@ void BoardPicture::pressCell(int cell) {
 void BoardPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);  // unscaled, clipped to the control
+    const QColor veil = colourOf(window_layout::dimmed_veil, window_layout::dimmed_veil_alpha);
+    for (int cell = 1; cell <= board::cell_count; ++cell)
+        if (!asked_(cell)) painter.fillRect(rectOf(drawingAreaOf(cell)), veil);
     if (focus_cell_ == no_focus_cell) return;
     const QRect outer = focusFrameOuter(focus_cell_);
     const QRect inner = outer.adjusted(focus_frame_width, focus_frame_width, -focus_frame_width,
                                        -focus_frame_width);
     QRegion band = QRegion(outer).subtracted(QRegion(inner));
     painter.setClipRegion(band);
-    painter.fillRect(outer, focus_frame_colour);
+    painter.fillRect(outer, colourOf(window_layout::focus_frame_colour));
 }
 
 void BoardPicture::mousePressEvent(QMouseEvent* event) {

@@ -38,12 +38,15 @@ private:
 
 // The answer board picture: drawn unscaled from its corner and clipped to the control;
 // every press (any button, each press of a double click) goes to `onPress` with picture
-// coordinates. The keyboard's focus frame, when a cell has it, is drawn around that cell.
+// coordinates. The keyboard's focus frame, when a cell has it, is drawn around that cell; the
+// drawings the exercise does not ask (`asked` false) are veiled.
 class BoardPicture : public QWidget {
 public:
     BoardPicture(QWidget* parent, const QRect& geometry, QPixmap picture,
-                 std::function<void(int x, int y)> onPress);
+                 std::function<void(int x, int y)> onPress, std::function<bool(int cell)> asked);
     const QPixmap& picture() const { return picture_; }
+    // Whether the exercise asks metre `cell`'s drawing.
+    bool cellAsked(int cell) const { return asked_(cell); }
     // The cell (1..30) the focus frame is drawn around, or 0 for none.
     int focusCell() const { return focus_cell_; }
     void setFocusCell(int cell);
@@ -58,6 +61,7 @@ protected:
 private:
     QPixmap picture_;
     std::function<void(int, int)> onPress_;
+    std::function<bool(int)> asked_;
     int focus_cell_ = 0;
 };
 

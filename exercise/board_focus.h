@@ -3,6 +3,8 @@
 // cell to cell with the arrow keys, six to a row, five rows, stopping at the board's edges, and
 // Return answers with a press in the middle of the frame's cell.
 
+#include "exercise/exercise_settings.h"
+
 namespace battues {
 
 inline constexpr int no_focus_cell = 0;
@@ -27,6 +29,12 @@ struct PictureRect {
 // (`cell` is no_focus_cell) puts it on cell 1.
 int cellAfterArrow(int cell, BoardArrow arrow);
 
+// The same over the drawings `settings` asks, the others skipped: left and right go to the
+// nearest asked cell of the row that way, up and down to the nearest row that way holding an
+// asked cell, to its cell nearest the column; where there is none the frame stays. The first
+// arrow press puts it on the first asked cell. Over the full exercise, as above.
+int cellAfterArrow(int cell, BoardArrow arrow, const ExerciseSettings& settings);
+
 // Where a press on `cell` is made when Return answers with it: the middle of its press area.
 PicturePoint pressPointOfCell(int cell);
 
@@ -34,5 +42,9 @@ PicturePoint pressPointOfCell(int cell);
 // gaps around the card and its shadow, so that it never covers the drawing. Returns the outer
 // rectangle; the band is that rectangle less the rectangle inset by the band's width.
 PictureRect focusFrameOf(int cell);
+
+// Metre m's drawing: its card and the card's shadow, which a window veils when the exercise
+// does not ask that metre.
+PictureRect drawingAreaOf(int cell);
 
 }  // namespace battues

@@ -1,14 +1,24 @@
-// Start-up and shutdown order on Windows: the MIDI output first (so that its "no instrument"
-// box comes before any window), then the window and its exercise, then the message loop; at
-// the end the window is destroyed and the MIDI output is silenced and closed last.
+// Start-up and shutdown order on Windows: the exercise file named on the command line, if any,
+// is read first (a file that cannot be used is told and ends the program before anything else:
+// the pupil who opened it learns at once what is wrong with the file, not that the computer has
+// no instrument); then the MIDI output (so that its "no instrument" box comes before any
+// window), then the exercise and its window, then the message loop; at the end the window is
+// destroyed and the MIDI output is silenced and closed last.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <shellapi.h>
+
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 #include "common/locale_format.h"
 #include "common/system_clock.h"
+#include "exercise/exercise_choice.h"
+#include "exercise/exercise_setup.h"
 #include "midi/tmidi.h"
 #include "results/results_file.h"
 #include "windows/platform/utf16.h"
@@ -23,6 +33,24 @@ namespace {
 void showNoDeviceBox(const std::string& text) {
     MessageBoxW(nullptr, battues::win32::toUtf16(text).c_str(), battues::win32::window_title,
                 MB_OK);
+}
+
+// An error box, shown before any window.
+void showUnusableExerciseBox(const std::string& text) {
+    MessageBoxW(nullptr, battues::win32::toUtf16(text).c_str(), battues::win32::window_title,
+                MB_OK | MB_ICONERROR);
+}
+
+// The file names on the command line, in UTF-16 as Windows gives them (the association's
+// "%1" arrives quoted, spaces and all, as one argument).
+std::vector<std::filesystem::path> fileArguments() {
+    std::vector<std::filesystem::path> files;
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) return files;
+    for (int i = 1; i < count; ++i) files.emplace_back(std::wstring(arguments[i]));
+    LocalFree(arguments);
+    return files;
 }
 
 // The screen readers' objects and the tooltips need COM and the common controls.
@@ -46,6 +74,11 @@ private:
 
 int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     const DesktopServices services;
+    battues::ExerciseChoice choice = battues::chooseExercise(fileArguments());
+    if (!choice.ok()) {
+        showUnusableExerciseBox(choice.error);
+        return battues::unusable_exercise_exit_status;
+    }
     battues::SystemClock clock;
     // Often enough that a screen reader, which asks a dozen questions for one focus move,
     // keeps up with the keys while a metre plays.
@@ -55,7 +88,9 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     battues::TMidi midi(*port, clock, showNoDeviceBox);
     const battues::SystemLocaleFormat locale;
     {
-        battues::win32::TForm1 form(module, midi, clock, locale, battues::defaultResultsFile());
+        const std::unique_ptr<battues::ExerciseSession> session = battues::startExercise(
+            {std::move(choice.settings), midi, clock, locale, battues::defaultResultsFile()});
+        battues::win32::TForm1 form(module, *session);
         form.showCentred();
         // The stream is made and left paused meanwhile, on the port's own thread: the first
         // question then starts it as fast as one after a silence.

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "common/locale_format.h"
+#include "exercise/exercise_setup.h"
 #include "tests/support/board_cells.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/virtual_clock.h"
@@ -16,9 +17,13 @@
 namespace battues::testing {
 
 struct WindowFixture {
-    // By default a results folder that no one, root included, can make: a save fails.
-    explicit WindowFixture(std::filesystem::path results = "/proc/battues-unwritable/Résultats.txt")
-        : clock(36'000'000, 1), form(midi, clock, locale, std::move(results)) {
+    // By default a results folder that no one, root included, can make: a save fails; and the
+    // full exercise.
+    explicit WindowFixture(std::filesystem::path results = "/proc/battues-unwritable/Résultats.txt",
+                           ExerciseSettings settings = ExerciseSettings::full())
+        : clock(36'000'000, 1),
+          session(startExercise({std::move(settings), midi, clock, locale, std::move(results)})),
+          form(*session) {
         form.setErrorPresenter([this](const QString& text) { errors << text; });
         // The lights after a playback wait in virtual time too.
         form.beatLights().setDeferred([this](TimelinePoint due, std::function<void()> step) {
@@ -59,6 +64,7 @@ struct WindowFixture {
     RecordingPort port;
     TMidi midi{port, clock, nullptr};
     FrenchLocaleFormat locale;
+    std::unique_ptr<ExerciseSession> session;
     TForm1 form;
     QStringList errors;
 };

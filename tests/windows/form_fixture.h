@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/locale_format.h"
+#include "exercise/exercise_setup.h"
 #include "tests/support/board_cells.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/virtual_clock.h"
@@ -21,9 +23,11 @@ namespace battues::testing {
 inline const std::filesystem::path no_results_file = u8"Z:\\nonexistent\\folder\\Résultats.txt";
 
 struct FormFixture {
-    explicit FormFixture(std::filesystem::path results = no_results_file)
+    explicit FormFixture(std::filesystem::path results = no_results_file,
+                         ExerciseSettings settings = ExerciseSettings::full())
         : clock(36'000'000, 1),
-          form(GetModuleHandleW(nullptr), midi, clock, locale, std::move(results)) {
+          session(startExercise({std::move(settings), midi, clock, locale, std::move(results)})),
+          form(GetModuleHandleW(nullptr), *session) {
         form.setErrorPresenter([this](const std::wstring& text) { errors.push_back(text); });
         // The lights after a playback wait in virtual time too.
         form.Image1->setDeferred([this](TimelinePoint due, std::function<void()> step) {
@@ -107,6 +111,7 @@ struct FormFixture {
     RecordingPort port;
     TMidi midi{port, clock, nullptr};
     FrenchLocaleFormat locale;
+    std::unique_ptr<ExerciseSession> session;
     win32::TForm1 form;
     std::vector<std::wstring> errors;
 };

@@ -2,6 +2,7 @@
 
 #include "exercise/answer_board.h"
 #include "exercise/board_focus.h"
+#include "exercise/window_layout.h"
 #include "rhythm/metre_catalogue.h"
 #include "windows/platform/utf16.h"
 #include "windows/window/board_view.h"
@@ -11,7 +12,7 @@ namespace battues::win32 {
 long BoardAccessible::childCount() { return metre_count; }
 
 std::wstring BoardAccessible::name(long child) {
-    if (child == CHILDID_SELF) return board_name;
+    if (child == CHILDID_SELF) return toUtf16(window_layout::board_name);
     return toUtf16(nombattue(static_cast<int>(child)));
 }
 
@@ -22,6 +23,8 @@ long BoardAccessible::role(long child) {
 long BoardAccessible::state(long child) {
     long state = IsWindowVisible(board_->window()) ? 0 : STATE_SYSTEM_INVISIBLE;
     if (child == CHILDID_SELF) return state;
+    // A drawing the exercise does not ask is heard as unavailable, and the frame skips it.
+    if (!board_->cellAsked(static_cast<int>(child))) return state | STATE_SYSTEM_UNAVAILABLE;
     state |= STATE_SYSTEM_FOCUSABLE;
     if (board_->focusCell() == child) state |= STATE_SYSTEM_FOCUSED;
     return state;

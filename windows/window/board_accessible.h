@@ -33,7 +33,4 @@ private:
     IAccessible* parent_ = nullptr;
 };
 
-// The board's own name, as the main window's object lists it.
-inline constexpr const wchar_t* board_name = L"Tableau des battues";
-
 }  // namespace battues::win32

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "exercise/board_focus.h"
+#include "exercise/window_layout.h"
+#include "windows/platform/utf16.h"
 #include "rhythm/metre_catalogue.h"
 #include "windows/window/board_accessible.h"
 #include "windows/window/board_ticks.h"
@@ -19,10 +21,9 @@ namespace {
 constexpr const wchar_t* class_name = L"BattuesBoard";
 // Posted to itself by pressCellLater(), with the cell in wparam.
 constexpr UINT press_cell_message = WM_APP + 2;
-// The keyboard's focus frame: a strong blue, clear on the board's black, white and grey.
-constexpr COLORREF focus_frame_colour = RGB(0, 102, 255);
-// Orange stands out on both the black and the white of an inverted cell.
-constexpr COLORREF light_colour = RGB(255, 140, 0);
+constexpr COLORREF colourOf(const window_layout::Rgb& rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
+constexpr COLORREF focus_frame_colour = colourOf(window_layout::focus_frame_colour);
+constexpr COLORREF light_colour = colourOf(window_layout::beat_light_colour);
 // A disc's edge pixels may reach one pixel beyond its radius.
 constexpr int light_margin = 1;
 
@@ -43,6 +44,20 @@ void fillBand(HDC dc, const RECT& outer, int width, HBRUSH brush) {
     for (const RECT& side : {top, bottom, left, right}) FillRect(dc, &side, brush);
 }
 
+// Veils `area` in the veil's colour at its opacity, as the Qt window's board does.
+void veil(HDC dc, const RECT& area) {
+    const HDC source = CreateCompatibleDC(dc);
+    const HBITMAP one_pixel = CreateCompatibleBitmap(dc, 1, 1);
+    const HGDIOBJ previous = SelectObject(source, one_pixel);
+    SetPixelV(source, 0, 0, colourOf(window_layout::dimmed_veil));
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, window_layout::dimmed_veil_alpha, 0};
+    AlphaBlend(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, source, 0,
+               0, 1, 1, blend);
+    SelectObject(source, previous);
+    DeleteObject(one_pixel);
+    DeleteDC(source);
+}
+
 HINSTANCE moduleOf(HWND window) {
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
 }
@@ -50,18 +65,20 @@ HINSTANCE moduleOf(HWND window) {
 }  // namespace
 
 BoardView::BoardView(HWND parent, const RECT& geometry, const Picture& picture, Clock& clock,
-                     std::function<void(int, int)> on_press)
+                     std::function<void(int, int)> on_press, std::function<bool(int)> asked)
     : geometry_(geometry),
       picture_(picture),
       clock_(clock),
       on_press_(std::move(on_press)),
+      asked_(std::move(asked)),
       later_([this](TimelinePoint due, std::function<void()> step) {
           scheduleOnTimer(due, std::move(step));
       }),
       accessible_(new BoardAccessible(*this)) {
     const HINSTANCE module = moduleOf(parent);
     registerWindowClass<BoardView>(module, class_name);
-    window_ = CreateWindowExW(0, class_name, L"Tableau des battues", WS_CHILD | WS_VISIBLE,
+    window_ = CreateWindowExW(0, class_name, toUtf16(window_layout::board_name).c_str(),
+                              WS_CHILD | WS_VISIBLE,
                               geometry.left, geometry.top, geometry.right - geometry.left,
                               geometry.bottom - geometry.top, parent, nullptr, module, this);
 }
@@ -211,6 +228,8 @@ void BoardView::paint(HDC target, const RECT& part) {
             const MemoryDc source(dc, picture_.bitmap.get());
             BitBlt(dc, 0, 0, picture_.width, picture_.height, source.get(), 0, 0, SRCCOPY);
         }
+        for (int cell = 1; cell <= metre_count; ++cell)
+            if (!asked_(cell)) veil(dc, toRect(drawingAreaOf(cell)));
         if (focus_cell_ != no_focus_cell) {
             const BrushHandle blue(CreateSolidBrush(focus_frame_colour));
             fillBand(dc, toRect(focusFrameOf(focus_cell_)), focus_frame_width, blue.get());

@@ -2,7 +2,8 @@
 // The answer board (Image1) as a child window of the main window: the board picture drawn
 // unscaled from its corner and clipped to the control, the highlight over a cell in inverse
 // video (Shape1, which lies above the picture and takes the presses over it), the keyboard's
-// focus frame, and the beat lights of a replay. Every press of any button on the picture, and
+// focus frame, the veil over the drawings the exercise does not ask, and the beat lights of a
+// replay. Every press of any button on the picture, and
 // each press of a double click, goes to the exercise with picture coordinates.
 
 #include <windows.h>
@@ -22,9 +23,10 @@ class BoardAccessible;
 
 class BoardView final : public BeatLightBoard {
 public:
-    // `geometry` in the parent's client pixels; `on_press` gets picture coordinates.
+    // `geometry` in the parent's client pixels; `on_press` gets picture coordinates; `asked`
+    // says which drawings the exercise asks.
     BoardView(HWND parent, const RECT& geometry, const Picture& picture, Clock& clock,
-              std::function<void(int x, int y)> on_press);
+              std::function<void(int x, int y)> on_press, std::function<bool(int cell)> asked);
     ~BoardView() override;
     BoardView(const BoardView&) = delete;
     BoardView& operator=(const BoardView&) = delete;
@@ -46,6 +48,8 @@ public:
     // The cell (1..30) the focus frame is drawn around, or 0 for none; a move is painted at
     // once and told to screen readers as a focus change.
     int focusCell() const { return focus_cell_; }
+    // Whether the exercise asks metre `cell`'s drawing (the others are veiled and unavailable).
+    bool cellAsked(int cell) const { return asked_(cell); }
     void setFocusCell(int cell);
     // A press in the middle of the cell's press area, as the mouse would make it: over the
     // highlight it does nothing. Later: from the message loop.
@@ -86,6 +90,7 @@ private:
     const Picture& picture_;
     Clock& clock_;
     std::function<void(int, int)> on_press_;
+    std::function<bool(int)> asked_;
     HWND window_ = nullptr;
     bool highlight_shown_ = false;
     RECT highlight_{};

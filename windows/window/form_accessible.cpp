@@ -1,6 +1,8 @@
 #include "windows/window/form_accessible.h"
 
 #include "exercise/board_focus.h"
+#include "exercise/window_layout.h"
+#include "windows/platform/utf16.h"
 #include "windows/window/board_accessible.h"
 #include "windows/window/button_accessible.h"
 #include "windows/window/main_form.h"
@@ -70,7 +72,7 @@ std::wstring FormAccessible::name(long child) {
     if (child == CHILDID_SELF) return window_title;
     if (child == outcome_alert) return last_outcome_;
     if (GlyphButton* button = buttonOf(*form_, child)) return button->words();
-    if (child == board) return board_name;
+    if (child == board) return toUtf16(window_layout::board_name);
     return labelOf(*form_, child)->caption();
 }
 

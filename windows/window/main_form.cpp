@@ -3,7 +3,12 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "exercise/board_focus.h"
+#include "exercise/title_strip.h"
 #include "windows/platform/utf16.h"
 #include "windows/window/board_accessible.h"
 #include "windows/window/button_accessible.h"
@@ -14,27 +19,28 @@
 namespace battues::win32 {
 
 namespace layout {
-constexpr int width = 640;
-constexpr int height = 480;
-constexpr COLORREF window_colour = RGB(193, 210, 255);
-constexpr COLORREF scoreboard_red = RGB(255, 0, 0);
-constexpr COLORREF hidden_blue = RGB(0, 0, 255);
-constexpr COLORREF hidden_background = RGB(210, 255, 234);
-constexpr COLORREF title_background = RGB(12, 1, 222);
-constexpr COLORREF black = RGB(0, 0, 0);
-constexpr COLORREF white = RGB(255, 255, 255);
-constexpr COLORREF bevel_shadow = RGB(128, 128, 128);
+constexpr COLORREF colourOf(const window_layout::Rgb& rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
+constexpr RECT rectOf(const window_layout::Area& area) {
+    return RECT{area.left, area.top, area.right(), area.bottom()};
+}
+constexpr COLORREF window_colour = colourOf(window_layout::window_colour);
+constexpr COLORREF bevel_shadow = colourOf(window_layout::bevel_shadow);
+constexpr COLORREF bevel_light = colourOf(window_layout::bevel_light);
 // "MS Sans Serif", bold, 11 pixels high: 8 points at 96 dots per inch.
-constexpr int label_font_height = -11;
+constexpr int label_font_height = -window_layout::label_font_px;
 constexpr const wchar_t* label_font_face = L"MS Sans Serif";
-constexpr RECT board{10, 17, 627, 422};
-constexpr RECT question_button{111, 436, 149, 472};
-constexpr RECT stop_button{64, 436, 102, 472};
-constexpr RECT speaker_button{16, 436, 54, 472};
-constexpr RECT quit_button{608, 448, 633, 473};
-constexpr int glyph_side = 32;
-constexpr int stop_glyph_width = 34;
-constexpr int quit_glyph_side = 18;
+
+SurfaceLabel labelOf(const window_layout::LabelLook& look) {
+    return SurfaceLabel(look.left, look.top, colourOf(look.text),
+                        look.has_background ? std::optional<COLORREF>(colourOf(look.background))
+                                            : std::nullopt);
+}
+
+GlyphButtonLook glyphOf(const window_layout::ButtonLook& look, const Picture& picture,
+                        bool disabled_glyph) {
+    return GlyphButtonLook{rectOf(look.area), &picture, look.glyph_width, look.glyph_height,
+                           disabled_glyph};
+}
 }  // namespace layout
 
 namespace {
@@ -44,13 +50,23 @@ constexpr LPARAM key_was_down = LPARAM{1} << 30;  // a held key repeating
 
 bool held(int virtual_key) { return GetKeyState(virtual_key) < 0; }
 
-std::optional<BoardArrow> arrowOf(WPARAM key) {
+// A key as the exercise's key map names it: a letter, or one of the keys it names.
+std::string_view keyNameOf(WPARAM key) {
+    static const std::array<std::string, 26> letters = [] {
+        std::array<std::string, 26> each;
+        for (std::size_t i = 0; i < each.size(); ++i) each[i] = std::string(1, static_cast<char>('A' + i));
+        return each;
+    }();
+    if (key >= 'A' && key <= 'Z') return letters[key - 'A'];
     switch (key) {
-        case VK_LEFT: return BoardArrow::left;
-        case VK_RIGHT: return BoardArrow::right;
-        case VK_UP: return BoardArrow::up;
-        case VK_DOWN: return BoardArrow::down;
-        default: return std::nullopt;
+        case VK_SPACE: return key_name::space;
+        case VK_ESCAPE: return key_name::escape;
+        case VK_RETURN: return key_name::enter;
+        case VK_LEFT: return key_name::left;
+        case VK_RIGHT: return key_name::right;
+        case VK_UP: return key_name::up;
+        case VK_DOWN: return key_name::down;
+        default: return {};
     }
 }
 
@@ -76,7 +92,7 @@ void drawBevel(HDC dc, const RECT& frame) {
     const RECT bottom{frame.left, frame.bottom - 1, frame.right, frame.bottom};
     const RECT right{frame.right - 1, frame.top, frame.right, frame.bottom};
     const BrushHandle shadow(CreateSolidBrush(layout::bevel_shadow));
-    const BrushHandle light(CreateSolidBrush(layout::white));
+    const BrushHandle light(CreateSolidBrush(layout::bevel_light));
     FillRect(dc, &top, shadow.get());
     FillRect(dc, &left, shadow.get());
     FillRect(dc, &bottom, light.get());
@@ -85,20 +101,19 @@ void drawBevel(HDC dc, const RECT& frame) {
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE module, TMidi& midi, Clock& clock, const LocaleFormat& locale,
-               std::filesystem::path results_file)
-    : Label1(484, 456, layout::hidden_blue, layout::hidden_background),
-      Label2(568, 384, layout::hidden_blue, layout::hidden_background),
-      Label3(228, 424, layout::scoreboard_red, std::nullopt),
-      Label4(228, 440, layout::scoreboard_red, std::nullopt),
-      Label5(228, 456, layout::scoreboard_red, std::nullopt),
-      Label6(404, 424, layout::scoreboard_red, std::nullopt),
-      Label7(404, 440, layout::scoreboard_red, std::nullopt),
-      Label8(404, 456, layout::scoreboard_red, std::nullopt),
-      Label9(32, 423, layout::black, std::nullopt),
-      Label11(218, 1, layout::white, layout::title_background),
+TForm1::TForm1(HINSTANCE module, ExerciseSession& session)
+    : Label1(layout::labelOf(window_layout::label1)),
+      Label2(layout::labelOf(window_layout::label2)),
+      Label3(layout::labelOf(window_layout::label3)),
+      Label4(layout::labelOf(window_layout::label4)),
+      Label5(layout::labelOf(window_layout::label5)),
+      Label6(layout::labelOf(window_layout::label6)),
+      Label7(layout::labelOf(window_layout::label7)),
+      Label8(layout::labelOf(window_layout::label8)),
+      Label9(layout::labelOf(window_layout::label9)),
+      Label11(layout::labelOf(window_layout::label11)),
       module_(module),
-      clock_(clock),
+      session_(session),
       pictures_(loadProgramPictures(module)),
       label_font_(CreateFontW(layout::label_font_height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
                               ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -107,13 +122,14 @@ TForm1::TForm1(HINSTANCE module, TMidi& midi, Clock& clock, const LocaleFormat& 
       accessible_(new FormAccessible(*this)) {
     registerWindowClass<TForm1>(module, class_name, loadProgramIcon(module, SM_CXICON),
                                 loadProgramIcon(module, SM_CXSMICON));
-    exercise_ = std::make_unique<Exercise>(*this, midi, clock, locale, std::move(results_file));
+    session_.attach(*this);
     present_error_ = [this](const std::wstring& text) {
         MessageBoxW(window_, text.c_str(), window_title, MB_OK | MB_ICONERROR);
     };
     // No border, no title bar, no system menu. Unowned, it has its button on the taskbar.
     window_ = CreateWindowExW(0, class_name, window_title,
-                              WS_POPUP | WS_CLIPCHILDREN, 0, 0, layout::width, layout::height,
+                              WS_POPUP | WS_CLIPCHILDREN, 0, 0, window_layout::width,
+                              window_layout::height,
                               nullptr, nullptr, module, this);
     createControls();
     FormCreate();
@@ -130,6 +146,7 @@ TForm1::~TForm1() {
     Image1.reset();
     if (window_ != nullptr) DestroyWindow(window_);
     accessible_->Release();
+    session_.detach();
 }
 
 void TForm1::createControls() {
@@ -138,29 +155,31 @@ void TForm1::createControls() {
     Label1.setCaption(window_, font, L"Label1");
     Label2.setCaption(window_, font, L"Label2");
     Label9.setCaption(window_, font, L"Label9");
-    Label11.setCaption(window_, font, window_title);
+    Label11.setCaption(window_, font, toUtf16(titleStripText(
+        session_.settings(), window_layout::title_strip_right - window_layout::label11.left,
+        [this, font](const std::string& text) { return textWidth(window_, font, toUtf16(text)); })));
     Label1.setVisible(window_, false);
     Label2.setVisible(window_, false);
 
-    Image1 = std::make_unique<BoardView>(window_, layout::board, pictures_.board,
-                                         clock_,
-                                         [this](int x, int y) { exercise_->FormMouseDown(x, y); });
-    const auto glyph = [](const RECT& where, const Picture& picture, int width, int height,
-                          bool disabled_glyph) {
-        return GlyphButtonLook{where, &picture, width, height, disabled_glyph};
+    const ExerciseSettings& settings = session_.settings();
+    Image1 = std::make_unique<BoardView>(
+        window_, layout::rectOf(window_layout::board), pictures_.board, session_.clock(),
+        [this](int x, int y) { exercise().FormMouseDown(x, y); },
+        [&settings](int cell) { return settings.asks(cell); });
+    const auto make_button = [this](const window_layout::ButtonLook& look, const Picture& picture,
+                                    bool disabled_glyph, std::function<void()> on_click) {
+        return std::make_unique<GlyphButton>(window_, layout::glyphOf(look, picture, disabled_glyph),
+                                             toUtf16(look.name), toUtf16(look.key_hint),
+                                             std::move(on_click));
     };
-    BitBtn1 = std::make_unique<GlyphButton>(
-        window_, glyph(layout::question_button, pictures_.question, layout::glyph_side, layout::glyph_side, false),
-        L"Nouvelle question", L"Espace", [this] { exercise_->BitBtn1Click(); });
-    BitBtn3 = std::make_unique<GlyphButton>(
-        window_, glyph(layout::stop_button, pictures_.stop, layout::stop_glyph_width, layout::glyph_side, false),
-        L"Abandonner", L"Échap", [this] { exercise_->BitBtn3Click(); });
-    BitBtn4 = std::make_unique<GlyphButton>(
-        window_, glyph(layout::speaker_button, pictures_.speaker, layout::glyph_side, layout::glyph_side, false),
-        L"Réécouter", L"R", [this] { exercise_->BitBtn4Click(); });
-    BitBtn5 = std::make_unique<GlyphButton>(
-        window_, glyph(layout::quit_button, pictures_.quit, layout::quit_glyph_side, layout::quit_glyph_side, true),
-        L"Quitter", L"Ctrl+Q", [this] { exercise_->BitBtn5Click(); });
+    BitBtn1 = make_button(window_layout::question_button, pictures_.question, false,
+                          [this] { exercise().BitBtn1Click(); });
+    BitBtn3 = make_button(window_layout::stop_button, pictures_.stop, false,
+                          [this] { exercise().BitBtn3Click(); });
+    BitBtn4 = make_button(window_layout::speaker_button, pictures_.speaker, false,
+                          [this] { exercise().BitBtn4Click(); });
+    BitBtn5 = make_button(window_layout::quit_button, pictures_.quit, true,
+                          [this] { exercise().BitBtn5Click(); });
     BitBtn3->setVisible(false);
     for (GlyphButton* each : {BitBtn1.get(), BitBtn3.get(), BitBtn4.get(), BitBtn5.get()})
         each->accessible().setParent(accessible_);
@@ -188,14 +207,14 @@ void TForm1::FormCreate() {
     RECT area{};
     GetWindowRect(window_, &area);
     constexpr UINT resize_only = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-    SetWindowPos(window_, nullptr, 0, 0, area.right - area.left, layout::height, resize_only);
-    SetWindowPos(window_, nullptr, 0, 0, layout::width, layout::height, resize_only);
-    exercise_->exerciseStart();
+    SetWindowPos(window_, nullptr, 0, 0, area.right - area.left, window_layout::height, resize_only);
+    SetWindowPos(window_, nullptr, 0, 0, window_layout::width, window_layout::height, resize_only);
+    exercise().exerciseStart();
 }
 
 void TForm1::showCentred() {
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - layout::width) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - layout::height) / 2;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - window_layout::width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - window_layout::height) / 2;
     SetWindowPos(window_, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(window_);
     SetFocus(window_);
@@ -243,6 +262,10 @@ void TForm1::setButtonVisible(ExerciseButton which, bool visible) {
 }
 
 void TForm1::enableButton(ExerciseButton which) { button(which).setEnabled(true); }
+
+void TForm1::setButtonEnabled(ExerciseButton which, bool enabled) {
+    button(which).setEnabled(enabled);
+}
 
 void TForm1::setHighlightVisible(bool visible) { Image1->setHighlightVisible(visible); }
 void TForm1::setHighlightLeft(int left) { Image1->setHighlightLeft(left); }
@@ -297,40 +320,35 @@ void TForm1::surfacePressed(int x, int y) {
         if (each->isVisible() && PtInRect(&over, at)) return;
     }
     if (PtInRect(&Bevel3, at)) return;
-    exercise_->FormMouseDown(x, y);
+    exercise().FormMouseDown(x, y);
 }
 
 void TForm1::keyPressed(WPARAM key, LPARAM details) {
-    if (const std::optional<BoardArrow> arrow = arrowOf(key)) {
-        Image1->setFocusCell(cellAfterArrow(Image1->focusCell(), *arrow));
-        return;
-    }
-    // A held key repeats: it must not ask question after question.
-    if ((details & key_was_down) != 0) return;
-    const bool control = held(VK_CONTROL);
-    const bool shift = held(VK_SHIFT);
-    if (key == 'Q' && control && !shift) {
-        BitBtn5->click();
-        return;
-    }
-    if (control || shift) return;
-    switch (key) {
-        case VK_SPACE:
-            if (BitBtn1->isVisible())
-                BitBtn1->click();
-            else if (BitBtn4->isVisible())
-                BitBtn4->click();
-            break;
-        case VK_ESCAPE:
-            if (BitBtn3->isVisible()) BitBtn3->click();
-            break;
-        case 'R':
-            if (BitBtn4->isVisible()) BitBtn4->click();
-            break;
-        case VK_RETURN: Image1->pressCell(Image1->focusCell()); break;
-        default: break;
-    }
+    // Alt with a key comes as WM_SYSKEYDOWN, never here.
+    const KeyPress press{keyNameOf(key), held(VK_CONTROL), held(VK_SHIFT), false,
+                         (details & key_was_down) != 0};
+    handleKey(press, *this);
 }
+
+GlyphButton& TForm1::button(WindowButton which) const {
+    switch (which) {
+        case WindowButton::question: return *BitBtn1;
+        case WindowButton::stop: return *BitBtn3;
+        case WindowButton::speaker: return *BitBtn4;
+        case WindowButton::quit: return *BitBtn5;
+    }
+    return *BitBtn1;
+}
+
+bool TForm1::buttonShown(WindowButton which) const { return button(which).isVisible(); }
+
+void TForm1::clickButton(WindowButton which) { button(which).click(); }
+
+void TForm1::moveFocusFrame(BoardArrow arrow) {
+    Image1->setFocusCell(cellAfterArrow(Image1->focusCell(), arrow, session_.settings()));
+}
+
+void TForm1::answerWithFocusCell() { Image1->pressCell(Image1->focusCell()); }
 
 LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
@@ -342,7 +360,7 @@ LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
         case WM_CLOSE:
             // Alt+F4, taskkill, a close from another program: saved as by the quit button; a
             // failed save keeps the window open with its error.
-            if (exercise_->windowClosing()) closeWindow();
+            if (exercise().windowClosing()) closeWindow();
             return 0;
         default: break;
     }

@@ -12,7 +12,10 @@
 #include <string>
 
 #include "exercise/exercise.h"
+#include "exercise/exercise_setup.h"
 #include "exercise/exercise_view.h"
+#include "exercise/window_keys.h"
+#include "exercise/window_layout.h"
 #include "windows/window/board_view.h"
 #include "windows/window/gdi_handles.h"
 #include "windows/window/glyph_button.h"
@@ -23,14 +26,14 @@ namespace battues::win32 {
 
 class FormAccessible;
 
+// window_layout::title in UTF-16, for Windows' own calls (the title is plain ASCII).
 inline constexpr const wchar_t* window_title = L"Reconnaissance auditive de battues";
 
-class TForm1 final : public ExerciseView {
+class TForm1 final : public ExerciseView, private KeyTarget {
 public:
-    // Creates the window and its controls (hidden), then runs FormCreate (size, then the
-    // exercise start).
-    TForm1(HINSTANCE module, TMidi& midi, Clock& clock, const LocaleFormat& locale,
-           std::filesystem::path results_file);
+    // Creates the window and its controls (hidden), attaches itself as the exercise's view,
+    // then runs FormCreate (size, then the exercise start). The session outlives the window.
+    TForm1(HINSTANCE module, ExerciseSession& session);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -38,7 +41,7 @@ public:
     HWND window() const { return window_; }
     // Shows the window centred on the screen, in front, with the keyboard.
     void showCentred();
-    Exercise& exercise() { return *exercise_; }
+    Exercise& exercise() { return session_.exercise(); }
     // Replaces the error box (tests record the text instead of showing a modal box).
     void setErrorPresenter(std::function<void(const std::wstring&)> present);
 
@@ -58,7 +61,8 @@ public:
     SurfaceLabel Label9;   // answer label under the board
     SurfaceLabel Label11;  // title strip along the top edge
     std::unique_ptr<BoardView> Image1;  // the answer board, with Shape1, the highlight
-    static constexpr RECT Bevel3{3, 3, 636, 476};  // sunken frame line 3 px inside the edge
+    static constexpr RECT Bevel3{window_layout::bevel3.left, window_layout::bevel3.top,
+                                 window_layout::bevel3.right(), window_layout::bevel3.bottom()};  // sunken frame line 3 px inside the edge
 
     FormAccessible& accessible() { return *accessible_; }
 
@@ -66,6 +70,7 @@ public:
     void setCaption(Caption label, const std::string& utf8) override;
     void setButtonVisible(ExerciseButton button, bool visible) override;
     void enableButton(ExerciseButton button) override;
+    void setButtonEnabled(ExerciseButton button, bool enabled) override;
     void setHighlightVisible(bool visible) override;
     void setHighlightLeft(int left) override;
     void setHighlightTop(int top) override;
@@ -92,20 +97,24 @@ private:
     // A press on the window's own surface, in window coordinates: it reaches the exercise only
     // where no control lies (the margin outside the frame, less the title strip).
     void surfacePressed(int x, int y);
-    // Space asks (or replays), Escape gives up, R replays, the arrows move the board's focus
-    // frame and Return answers with its cell, Ctrl+Q quits; no other key does anything.
+    // Each key does what the exercise's key map says (exercise/window_keys.h).
     void keyPressed(WPARAM key, LPARAM details);
+    // KeyTarget
+    bool buttonShown(WindowButton button) const override;
+    void clickButton(WindowButton button) override;
+    void moveFocusFrame(BoardArrow arrow) override;
+    void answerWithFocusCell() override;
+    GlyphButton& button(WindowButton which) const;
     SurfaceLabel& label(Caption which);
     GlyphButton& button(ExerciseButton which);
 
     HINSTANCE module_;
-    Clock& clock_;
+    ExerciseSession& session_;
     HWND window_ = nullptr;
     ProgramPictures pictures_;
     FontHandle label_font_;
     BrushHandle window_brush_;
     HWND tooltips_ = nullptr;
-    std::unique_ptr<Exercise> exercise_;
     std::function<void(const std::wstring&)> present_error_;
     FormAccessible* accessible_;
 };

@@ -2,6 +2,16 @@
 
 namespace battues::win32 {
 
+int textWidth(HWND window, HFONT font, const std::wstring& text) {
+    const HDC dc = GetDC(window);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
+
 void SurfaceLabel::invalidate(HWND window) const {
     const RECT where = area();
     InvalidateRect(window, &where, FALSE);

@@ -9,6 +9,9 @@
 
 namespace battues::win32 {
 
+// The width in pixels of `text` drawn in `font` on `window`.
+int textWidth(HWND window, HFONT font, const std::wstring& text);
+
 class SurfaceLabel {
 public:
     // `background`: filled behind the text, or nothing for a label the window shows through.

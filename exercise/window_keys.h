@@ -1,0 +1,64 @@
+#pragma once
+// The keys every window takes, and what each does: one table for all front ends. A window
+// names its platform's key by the core's key name (a letter "A" to "Z", or one of key_name's
+// names) and hands the press here; so a new key or a new action touches this table only.
+
+#include <string_view>
+
+#include "exercise/board_focus.h"
+
+namespace battues {
+
+namespace key_name {
+inline constexpr std::string_view space = "Space";
+inline constexpr std::string_view escape = "Escape";
+inline constexpr std::string_view enter = "Enter";  // Return and the keypad's Enter alike
+inline constexpr std::string_view left = "Left";
+inline constexpr std::string_view right = "Right";
+inline constexpr std::string_view up = "Up";
+inline constexpr std::string_view down = "Down";
+}  // namespace key_name
+
+// One press of a key, as the window saw it.
+struct KeyPress {
+    std::string_view key;  // a key name; empty for a key no window names
+    bool control = false;
+    bool shift = false;
+    bool alt = false;
+    bool repeat = false;  // the key is held and repeating
+};
+
+enum class WindowButton { question, stop, speaker, quit };
+
+enum class KeyAction {
+    none,
+    ask_or_replay,  // the question button if shown, else the loudspeaker if shown
+    replay,         // the loudspeaker, if shown
+    give_up,        // STOP, if shown
+    focus_left,
+    focus_right,
+    focus_up,
+    focus_down,
+    answer_with_focus,  // Return: a press in the middle of the focus frame's cell
+    quit,               // the quit button, with its save
+};
+
+// What a key does: the first binding of the table that the press matches.
+KeyAction actionOfKey(const KeyPress& press);
+
+// What a key acts on in a window.
+class KeyTarget {
+public:
+    virtual ~KeyTarget() = default;
+    virtual bool buttonShown(WindowButton button) const = 0;
+    // As a click of the mouse on the button.
+    virtual void clickButton(WindowButton button) = 0;
+    virtual void moveFocusFrame(BoardArrow arrow) = 0;
+    virtual void answerWithFocusCell() = 0;
+};
+
+// Runs what the press does on `target`; false when the key is none of the table's (the window
+// may pass it on).
+bool handleKey(const KeyPress& press, KeyTarget& target);
+
+}  // namespace battues
