@@ -13,10 +13,13 @@
 namespace battues::testing {
 
 struct ExerciseFixture {
+    static constexpr const char* unwritable_results = "/proc/battues-unwritable/results.txt";
+
     // The clock starts at 10:00:00.000 local time; each reading moves it on 1 ms, so that
     // tempo draws taken one after the other differ.
+    // By default a results folder that no one, root included, can make: a save fails.
     // `settings`: a teacher's exercise, or the full one.
-    explicit ExerciseFixture(std::filesystem::path results = "/nonexistent/results.txt",
+    explicit ExerciseFixture(std::filesystem::path results = unwritable_results,
                              ExerciseSettings settings = ExerciseSettings::full())
         : clock(36'000'000, 1),
           exercise(view, midi, clock, locale, std::move(results), std::move(settings)) {

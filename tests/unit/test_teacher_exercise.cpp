@@ -21,7 +21,7 @@ ExerciseSettings teacherSettings(std::vector<std::int32_t> battues, std::optiona
 }
 
 ExerciseFixture teacherExercise(ExerciseSettings settings) {
-    return ExerciseFixture("/nonexistent/results.txt", std::move(settings));
+    return ExerciseFixture(ExerciseFixture::unwritable_results, std::move(settings));
 }
 
 struct SetCase {
