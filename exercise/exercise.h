@@ -103,6 +103,8 @@ private:
     std::filesystem::path results_file_;
     RhythmPlayer player_;
     const ExerciseSettings settings_;
+    // The full exercise keeps its order build and its end as they always were.
+    const bool full_exercise_;
     // The question order's draws, seeded afresh by every init().
     SeededDraw order_draw_{0};
 

@@ -8,13 +8,13 @@
 namespace battues {
 
 bool Exercise::questionsRemain() const {
-    if (settings_.isFull()) return record_.rang >= 1 && record_.rang <= metre_count;
+    if (full_exercise_) return record_.rang >= 1 && record_.rang <= metre_count;
     return record_.nbquestions < settings_.questionCount();
 }
 
 void Exercise::advanceOrder() {
     ++record_.rang;
-    if (settings_.isFull()) return;
+    if (full_exercise_) return;
     // The round is used up: the next one is drawn now, so that ordre[rang] is always the
     // next question's metre, never the one just asked.
     if (record_.rang > static_cast<std::int32_t>(settings_.battues.size()) && questionsRemain())
@@ -22,7 +22,7 @@ void Exercise::advanceOrder() {
 }
 
 void Exercise::showOutcome(const std::string& answer, const std::string& speech) {
-    if (settings_.isFull() || questionsRemain()) {
+    if (full_exercise_ || questionsRemain()) {
         view_.setCaption(Caption::Label9, answer);
         view_.announce(speech);
         return;
@@ -77,7 +77,7 @@ void Exercise::verifie() {
         if (questionsRemain()) view_.setButtonVisible(ExerciseButton::BitBtn1, true);
         note();
         showOutcome(record_.reponse,
-                    rightAnswerSpeech(record_.reponse, settings_.isFull() && !questionsRemain()));
+                    rightAnswerSpeech(record_.reponse, full_exercise_ && !questionsRemain()));
     } else {
         midi_.erreur();
         ++record_.nbfausses;
@@ -107,7 +107,7 @@ void Exercise::BitBtn3Click() {
     if (record_.nbquestions != question) return;
     const std::string answer = nombattue(record_.battue);
     // Told before the signal, which holds the thread for half a second.
-    showOutcome(answer, givenUpSpeech(answer, settings_.isFull() && !questionsRemain()));
+    showOutcome(answer, givenUpSpeech(answer, full_exercise_ && !questionsRemain()));
     midi_.hasard();
 }
 

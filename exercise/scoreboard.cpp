@@ -23,7 +23,8 @@ Exercise::Exercise(ExerciseView& view, TMidi& midi, Clock& clock, const LocaleFo
       player_(
           midi, clock, [this](const std::string& text) { view_.setCaption(Caption::Label1, text); },
           [this] { view_.processMessages(); }),
-      settings_(std::move(settings)) {}
+      settings_(std::move(settings)),
+      full_exercise_(settings_.isFull()) {}
 
 void Exercise::exerciseStart() {
     view_.setCaption(Caption::Label1, "");
@@ -47,7 +48,7 @@ void Exercise::init() {
     view_.setButtonVisible(ExerciseButton::BitBtn3, false);
     // A fresh seed for every exercise, so that two exercises are asked in different orders.
     order_draw_ = SeededDraw(entropySeed());
-    if (settings_.isFull())
+    if (full_exercise_)
         permute(metre_count, record_.ordre, record_.rang, order_draw_);
     else
         shuffleRound(settings_.battues, 0, record_.ordre, record_.rang, order_draw_);
