@@ -30,7 +30,7 @@ runtime_packages=(timgm6mb-soundfont fonts-liberation fonts-dejavu-core fonts-co
 test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse
                dbus dbus-x11 file dpkg-dev lintian
-               desktop-file-utils appstream python3
+               desktop-file-utils shared-mime-info appstream python3
                libreoffice-calc-nogui libx11-dev libxtst-dev locales
                orca at-spi2-core python3-pyatspi procps clang)
 # The Windows program: the cross compiler and the installer maker, Qt for the Linux tool that

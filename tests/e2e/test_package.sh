@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the program as a desktop program and builds its Debian package, then checks what a
-# desktop and a school technician get: the menu entry, the icons and the metadata validate,
+# desktop and a school technician get: the menu entries (the program's and one per shipped
+# level), the exercise file type, the icons and the metadata validate,
 # the package declares the runtime it needs, its binary links, and lintian finds no error.
 set -euo pipefail
 
@@ -8,6 +9,8 @@ build=${BATTUES_BUILD_DIR:?set BATTUES_BUILD_DIR to the build directory}
 source_dir=${BATTUES_SOURCE_DIR:?set BATTUES_SOURCE_DIR to the source directory}
 
 app_id=io.github.battues.battues
+exercise_type=application/x-battues
+levels_folder=share/battues/niveaux
 summary_id=io.github.battues.bilan
 icon_sizes=(16 22 24 32 48 64 128 256)
 soundfont_alternatives="timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont-small"
@@ -60,8 +63,9 @@ echo "== the desktop entry and the metadata"
 desktop-file-validate "$desktop_file" || fail "desktop-file-validate rejects $desktop_file"
 appstreamcli validate --no-net "$metainfo_file" || fail "appstreamcli rejects $metainfo_file"
 # Desktops find the icon and the window by these names.
-for line in "Name=Reconnaissance auditive de battues" "Exec=battues" "Icon=battues" \
-            "Categories=Education;Music;" "Terminal=false"; do
+# A double-click on a teacher's exercise file opens it: the entry takes one file, of that type.
+for line in "Name=Reconnaissance auditive de battues" "Exec=battues %f" "Icon=battues" \
+            "Categories=Education;Music;" "Terminal=false" "MimeType=$exercise_type;"; do
     grep -qxF "$line" "$desktop_file" || fail "the desktop entry lacks '$line'"
 done
 grep -q "^Comment=" "$desktop_file" || fail "the desktop entry has no Comment"
@@ -82,6 +86,29 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
 # On Wayland the window is matched to its menu entry by this name.
 grep -qF "setDesktopFileName(\"$app_id\")" "$source_dir/app/main.cpp" ||
     fail "app/main.cpp does not call setDesktopFileName(\"$app_id\")"
+
+echo "== the exercise file type and the levels' menu entries"
+mime_package=$prefix/share/mime/packages/$app_id.xml
+expect_file "$mime_package" "shared-mime-info type"
+XDG_DATA_DIRS=$prefix/share update-mime-database "$prefix/share/mime" || fail "update-mime-database rejects $mime_package"
+grep -qxF "50:$exercise_type:*.battues" "$prefix/share/mime/globs2" ||
+    fail "the mime database does not give *.battues the type $exercise_type"
+shopt -s nullglob
+levels=("$prefix/$levels_folder"/*.battues)
+level_entries=("$prefix/share/applications/$app_id".*.desktop)
+shopt -u nullglob
+((${#levels[@]} >= 3)) || fail "only ${#levels[@]} level files in $prefix/$levels_folder"
+((${#level_entries[@]} == ${#levels[@]})) ||
+    fail "${#level_entries[@]} level menu entries for ${#levels[@]} levels"
+for entry in "${level_entries[@]}"; do
+    desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
+    # Exec=battues "<prefix>/share/battues/niveaux/niveau-N.battues": an installed level.
+    level_file=$(sed -n 's/^Exec=battues "\(.*\)"$/\1/p' "$entry")
+    [[ $level_file == "$prefix/$levels_folder/"*.battues && -f $level_file ]] ||
+        fail "$entry does not run an installed level: $(grep '^Exec=' "$entry")"
+    name=$(sed -n 's/^nom = "\(.*\)"$/\1/p' "$level_file" 2>/dev/null)
+    grep -qxF "Name=Battues — $name" "$entry" || fail "$entry is not named after its level '$name'"
+done
 
 echo "== cpack -G DEB"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 || {
@@ -139,6 +166,11 @@ contains_entry '-rw-r--r--' "usr/share/applications/$app_id.desktop"
 contains_entry '-rw-r--r--' "usr/share/metainfo/$app_id.metainfo.xml"
 contains_entry '-rw-r--r--' usr/share/doc/battues/copyright
 contains_entry '-rw-r--r--' usr/share/man/man1/battues.1.gz
+contains_entry '-rw-r--r--' "usr/share/mime/packages/$app_id.xml"
+for level in "${levels[@]}"; do
+    contains_entry '-rw-r--r--' "usr/$levels_folder/$(basename "$level")"
+    contains_entry '-rw-r--r--' "usr/share/applications/$app_id.$(basename "$level" .battues).desktop"
+done
 for size in "${icon_sizes[@]}"; do
     contains_entry '-rw-r--r--' "usr/share/icons/hicolor/${size}x${size}/apps/battues.png"
 done
@@ -174,6 +206,13 @@ desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||
     fail "the packaged desktop entry does not validate"
 desktop-file-validate "$root/usr/share/applications/$summary_id.desktop" ||
     fail "the packaged summary desktop entry does not validate"
+# The package's level entries run the levels where the package puts them.
+for level in "${levels[@]}"; do
+    level_name=$(basename "$level" .battues)
+    grep -qxF "Exec=battues \"/usr/$levels_folder/$level_name.battues\"" \
+        "$root/usr/share/applications/$app_id.$level_name.desktop" ||
+        fail "the packaged $level_name entry does not run /usr/$levels_folder/$level_name.battues"
+done
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "the packaged metadata does not validate"
 
