@@ -1,8 +1,11 @@
 ; The Windows installer of "Reconnaissance auditive de battues": the program in Program Files, a
-; Start-menu entry with its icon, an entry in the installed programs with an uninstaller. The
+; Start-menu entry with its icon, the shipped levels in a Start-menu folder of their own, the
+; exercise files (*.battues) opened by the program on a double-click, an entry in the
+; installed programs with an uninstaller. The
 ; pupils' results in C:\Solfanterra are the pupils', never the installer's: the uninstaller
 ; leaves them. "/S" installs (and uninstalls) silently.
-;   makensis -DVERSION=... -DPROGRAM_DIR=... -DICON=... -DLICENSE=... -DOUTPUT=... installer.nsi
+;   makensis -DVERSION=... -DPROGRAM_DIR=... -DICON=... -DLICENSE=... -DLEVELS=... -DOUTPUT=... installer.nsi
+; LEVELS is the generated levels.nsh: the level files, their shortcuts and their removal.
 
 Unicode true
 Target amd64-unicode
@@ -15,6 +18,14 @@ ManifestSupportedOS all
 !define APP_NAME "Reconnaissance auditive de battues"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\battues"
 !define UNINSTALLER "uninstall.exe"
+; The exercise file type: its extension points to this class, whose open command is the program.
+!define EXERCISE_EXTENSION ".battues"
+!define EXERCISE_CLASS "Battues.Exercice"
+!define LEVELS_MENU "$SMPROGRAMS\${APP_NAME} - niveaux"
+; SHChangeNotify's SHCNE_ASSOCCHANGED: the shell shows the new association at once.
+!define SHCNE_ASSOCCHANGED 0x08000000
+
+!include "${LEVELS}"
 
 Name "${APP_NAME}"
 OutFile "${OUTPUT}"
@@ -52,6 +63,18 @@ Section "Programme"
 
   CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\battues.exe" "" "$INSTDIR\battues.exe" 0
 
+  SetOutPath "$INSTDIR\Niveaux"
+  !insertmacro InstallLevelFiles
+  SetOutPath "$INSTDIR"
+  CreateDirectory "${LEVELS_MENU}"
+  !insertmacro CreateLevelShortcuts
+
+  WriteRegStr HKCR "${EXERCISE_EXTENSION}" "" "${EXERCISE_CLASS}"
+  WriteRegStr HKCR "${EXERCISE_CLASS}" "" "Exercice de battues"
+  WriteRegStr HKCR "${EXERCISE_CLASS}\DefaultIcon" "" "$INSTDIR\battues.exe,0"
+  WriteRegStr HKCR "${EXERCISE_CLASS}\shell\open\command" "" '"$INSTDIR\battues.exe" "%1"'
+  System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
+
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\battues.exe,0"
@@ -68,6 +91,16 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${APP_NAME}.lnk"
+  !insertmacro DeleteLevelShortcuts
+  RMDir "${LEVELS_MENU}"
+  !insertmacro DeleteLevelFiles
+  RMDir "$INSTDIR\Niveaux"
+  ; The extension is left alone when another program has taken it since.
+  ReadRegStr $0 HKCR "${EXERCISE_EXTENSION}" ""
+  StrCmp $0 "${EXERCISE_CLASS}" 0 +2
+    DeleteRegKey HKCR "${EXERCISE_EXTENSION}"
+  DeleteRegKey HKCR "${EXERCISE_CLASS}"
+  System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
   Delete "$INSTDIR\battues.exe"
   Delete "$INSTDIR\battues-bilan.exe"
   Delete "$INSTDIR\Licence.txt"
