@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
 
     battues::ExerciseChoice choice = battues::chooseExercise(fileArguments(argc, argv));
     if (!choice.ok()) {
+        std::cerr << "battues: " << choice.error << '\n';  // for a teacher who tries it in a terminal
         showUnusableExerciseBox(choice.error);
         return battues::unusable_exercise_exit_status;
     }

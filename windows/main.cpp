@@ -76,6 +76,7 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     const DesktopServices services;
     battues::ExerciseChoice choice = battues::chooseExercise(fileArguments());
     if (!choice.ok()) {
+        std::cerr << "battues: " << choice.error << '\n';  // for a teacher who tries it in a console
         showUnusableExerciseBox(choice.error);
         return battues::unusable_exercise_exit_status;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installer as a school's administrator runs it: battues.exe needs no library beyond
 # Windows' own; "battues-setup.exe /S" installs silently into Program Files, with a Start-menu
-# entry that starts the program and an entry in the installed programs.
+# entry that starts the program, the shipped levels and their Start-menu folder, the exercise
+# files' association and an entry in the installed programs.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -19,6 +20,21 @@ done
 for program in battues.exe battues-bilan.exe; do
   problem=$(imports_only_system_dlls "$installed/$program") || fail "$problem"
 done
+levels=("$BATTUES_SOURCE_DIR"/packaging/levels/*.battues)
+for level in "${levels[@]}"; do
+  cmp -s "$level" "$installed/Niveaux/$(basename "$level")" || fail "$(basename "$level") not installed in Niveaux"
+done
+shopt -s nullglob
+level_shortcuts=("$(unix_levels_menu)"/*.lnk)
+shopt -u nullglob
+((${#level_shortcuts[@]} == ${#levels[@]})) ||
+  fail "${#level_shortcuts[@]} level shortcuts for ${#levels[@]} levels in $(unix_levels_menu)"
+# A double-click on a .battues file runs the installed program with that file.
+extension=$(wine reg query 'HKCR\.battues' /ve 2>/dev/null | tr -d '\r')
+grep -qF "REG_SZ    $WIN_EXERCISE_CLASS" <<<"$extension" || fail ".battues is not $WIN_EXERCISE_CLASS: $extension"
+open_command=$(wine reg query "HKCR\\$WIN_EXERCISE_CLASS\\shell\\open\\command" /ve 2>/dev/null | tr -d '\r')
+grep -qF "REG_SZ    \"$WIN_PROGRAM\" \"%1\"" <<<"$open_command" ||
+  fail "the open command is not \"$WIN_PROGRAM\" \"%1\": $open_command"
 shortcut="$(unix_drive_c)/ProgramData/Microsoft/Windows/Start Menu/Programs/$WIN_TITLE.lnk"
 [[ -f $shortcut ]] || fail "no Start-menu entry"
 entry=$(wine reg query "$WIN_UNINSTALL_KEY" 2>/dev/null | tr -d '\r')

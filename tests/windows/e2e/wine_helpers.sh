@@ -8,6 +8,10 @@ WIN_PROGRAM_DIR="C:\\Program Files\\$WIN_TITLE"
 WIN_PROGRAM="$WIN_PROGRAM_DIR\\battues.exe"
 WIN_SHORTCUT="C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\$WIN_TITLE.lnk"
 WIN_UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\battues'
+# The exercise files' association and the shipped levels' place and Start-menu folder.
+WIN_EXERCISE_CLASS='Battues.Exercice'
+WIN_LEVELS_DIR="$WIN_PROGRAM_DIR\\Niveaux"
+unix_levels_menu() { echo "$(unix_drive_c)/ProgramData/Microsoft/Windows/Start Menu/Programs/$WIN_TITLE - niveaux"; }
 # The same places as the Linux side of the prefix sees them (Wine keeps names in UTF-8).
 unix_drive_c() { echo "$WINEPREFIX/drive_c"; }
 unix_program_dir() { echo "$(unix_drive_c)/Program Files/$WIN_TITLE"; }
