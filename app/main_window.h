@@ -107,7 +107,7 @@ private:
     SurfaceLabel* label(Caption which) const;
     GlyphButton* button(ExerciseButton which) const;
     // KeyTarget
-    bool buttonShown(WindowButton button) const override;
+    bool buttonAvailable(WindowButton button) const override;
     void clickButton(WindowButton button) override;
     void moveFocusFrame(BoardArrow arrow) override;
     // Return on the board: a press in the middle of the focus frame's cell, as the mouse would

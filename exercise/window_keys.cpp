@@ -40,8 +40,8 @@ bool modifiersMatch(Modifiers wanted, const KeyPress& press) {
     return false;
 }
 
-void clickIfShown(WindowButton button, KeyTarget& target) {
-    if (target.buttonShown(button)) target.clickButton(button);
+void clickIfAvailable(WindowButton button, KeyTarget& target) {
+    if (target.buttonAvailable(button)) target.clickButton(button);
 }
 
 }  // namespace
@@ -59,13 +59,13 @@ bool handleKey(const KeyPress& press, KeyTarget& target) {
     switch (actionOfKey(press)) {
         case KeyAction::none: return false;
         case KeyAction::ask_or_replay:
-            if (target.buttonShown(WindowButton::question))
+            if (target.buttonAvailable(WindowButton::question))
                 target.clickButton(WindowButton::question);
             else
-                clickIfShown(WindowButton::speaker, target);
+                clickIfAvailable(WindowButton::speaker, target);
             return true;
-        case KeyAction::replay: clickIfShown(WindowButton::speaker, target); return true;
-        case KeyAction::give_up: clickIfShown(WindowButton::stop, target); return true;
+        case KeyAction::replay: clickIfAvailable(WindowButton::speaker, target); return true;
+        case KeyAction::give_up: clickIfAvailable(WindowButton::stop, target); return true;
         case KeyAction::focus_left: target.moveFocusFrame(BoardArrow::left); return true;
         case KeyAction::focus_right: target.moveFocusFrame(BoardArrow::right); return true;
         case KeyAction::focus_up: target.moveFocusFrame(BoardArrow::up); return true;

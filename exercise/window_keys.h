@@ -32,9 +32,9 @@ enum class WindowButton { question, stop, speaker, quit };
 
 enum class KeyAction {
     none,
-    ask_or_replay,  // the question button if shown, else the loudspeaker if shown
-    replay,         // the loudspeaker, if shown
-    give_up,        // STOP, if shown
+    ask_or_replay,  // the question button if available, else the loudspeaker if available
+    replay,         // the loudspeaker, if available
+    give_up,        // STOP, if available
     focus_left,
     focus_right,
     focus_up,
@@ -50,7 +50,9 @@ KeyAction actionOfKey(const KeyPress& press);
 class KeyTarget {
 public:
     virtual ~KeyTarget() = default;
-    virtual bool buttonShown(WindowButton button) const = 0;
+    // Shown and enabled: the question button stays shown but disabled at the end of a
+    // teacher's exercise, and Space then replays.
+    virtual bool buttonAvailable(WindowButton button) const = 0;
     // As a click of the mouse on the button.
     virtual void clickButton(WindowButton button) = 0;
     virtual void moveFocusFrame(BoardArrow arrow) = 0;

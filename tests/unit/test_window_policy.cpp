@@ -54,7 +54,7 @@ struct RecordingTarget final : KeyTarget {
     std::vector<BoardArrow> moves;
     int answers = 0;
 
-    bool buttonShown(WindowButton button) const override {
+    bool buttonAvailable(WindowButton button) const override {
         switch (button) {
             case WindowButton::question: return question_shown;
             case WindowButton::speaker: return speaker_shown;

@@ -44,20 +44,6 @@ void fillBand(HDC dc, const RECT& outer, int width, HBRUSH brush) {
     for (const RECT& side : {top, bottom, left, right}) FillRect(dc, &side, brush);
 }
 
-// Veils `area` in the veil's colour at its opacity, as the Qt window's board does.
-void veil(HDC dc, const RECT& area) {
-    const HDC source = CreateCompatibleDC(dc);
-    const HBITMAP one_pixel = CreateCompatibleBitmap(dc, 1, 1);
-    const HGDIOBJ previous = SelectObject(source, one_pixel);
-    SetPixelV(source, 0, 0, colourOf(window_layout::dimmed_veil));
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, window_layout::dimmed_veil_alpha, 0};
-    AlphaBlend(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, source, 0,
-               0, 1, 1, blend);
-    SelectObject(source, previous);
-    DeleteObject(one_pixel);
-    DeleteDC(source);
-}
-
 HINSTANCE moduleOf(HWND window) {
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
 }
@@ -229,7 +215,9 @@ void BoardView::paint(HDC target, const RECT& part) {
             BitBlt(dc, 0, 0, picture_.width, picture_.height, source.get(), 0, 0, SRCCOPY);
         }
         for (int cell = 1; cell <= metre_count; ++cell)
-            if (!asked_(cell)) veil(dc, toRect(drawingAreaOf(cell)));
+            if (!asked_(cell))
+                veilArea(dc, toRect(drawingAreaOf(cell)), colourOf(window_layout::dimmed_veil),
+                         window_layout::dimmed_veil_alpha);
         if (focus_cell_ != no_focus_cell) {
             const BrushHandle blue(CreateSolidBrush(focus_frame_colour));
             fillBand(dc, toRect(focusFrameOf(focus_cell_)), focus_frame_width, blue.get());

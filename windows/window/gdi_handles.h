@@ -67,4 +67,14 @@ private:
     MemoryDc memory_;
 };
 
+// Lays `colour` over `area` at `alpha` (of 255): what shows through is veiled.
+inline void veilArea(HDC dc, const RECT& area, COLORREF colour, BYTE alpha) {
+    const BitmapHandle one_pixel(CreateCompatibleBitmap(dc, 1, 1));
+    const MemoryDc source(dc, one_pixel.get());
+    SetPixelV(source.get(), 0, 0, colour);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
+    AlphaBlend(dc, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               source.get(), 0, 0, 1, 1, blend);
+}
+
 }  // namespace battues::win32

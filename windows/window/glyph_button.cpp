@@ -15,6 +15,8 @@ constexpr const wchar_t* class_name = L"BattuesGlyphButton";
 constexpr UINT click_later_message = WM_APP + 1;
 // How far the glyph moves when the button is pushed in, as a button's face does.
 constexpr int pushed_offset = 1;
+// How much of the face colour lies over a disabled button's glyph.
+constexpr BYTE disabled_glyph_veil = 160;
 
 HINSTANCE moduleOf(HWND window) {
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
@@ -89,6 +91,12 @@ void GlyphButton::paint(HDC target, const RECT&) {
         const int y = (area.bottom - look_.glyph_height) / 2 + offset;
         const int source_x = !isEnabled() && look_.has_disabled_glyph ? look_.glyph_width : 0;
         drawGlyph(buffer.dc(), *look_.glyph, source_x, look_.glyph_width, look_.glyph_height, x, y);
+        // A button without a glyph of its own for the disabled state shows its glyph faded, as
+        // the Qt window's does.
+        if (!isEnabled() && !look_.has_disabled_glyph) {
+            const RECT glyph{x, y, x + look_.glyph_width, y + look_.glyph_height};
+            veilArea(buffer.dc(), glyph, GetSysColor(COLOR_BTNFACE), disabled_glyph_veil);
+        }
     }
 }
 

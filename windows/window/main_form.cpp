@@ -340,7 +340,9 @@ GlyphButton& TForm1::button(WindowButton which) const {
     return *BitBtn1;
 }
 
-bool TForm1::buttonShown(WindowButton which) const { return button(which).isVisible(); }
+bool TForm1::buttonAvailable(WindowButton which) const {
+    return button(which).isVisible() && button(which).isEnabled();
+}
 
 void TForm1::clickButton(WindowButton which) { button(which).click(); }
 

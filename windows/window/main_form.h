@@ -100,7 +100,7 @@ private:
     // Each key does what the exercise's key map says (exercise/window_keys.h).
     void keyPressed(WPARAM key, LPARAM details);
     // KeyTarget
-    bool buttonShown(WindowButton button) const override;
+    bool buttonAvailable(WindowButton button) const override;
     void clickButton(WindowButton button) override;
     void moveFocusFrame(BoardArrow arrow) override;
     void answerWithFocusCell() override;
