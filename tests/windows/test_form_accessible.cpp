@@ -175,6 +175,22 @@ TEST(FormAccessible, TheBoardsThirtyDrawingsAreNamedAfterTheirMetres) {
     EXPECT_EQ(board->get_accName(child(31), &none), E_INVALIDARG);
 }
 
+TEST(FormAccessible, TheDrawingsATeachersExerciseDoesNotAskAreUnavailable) {
+    // "2 temps réguliers", "3 temps réguliers", "4 temps réguliers": cells 2, 5 and 10.
+    FormFixture f(testing::no_results_file, {"Débutants", {2, 5, 10}, std::nullopt, 4});
+    const Accessible window = windowObject(f.form.window());
+    const Accessible board = childObject(window, 5);
+    ASSERT_TRUE(board);
+    for (long m = 1; m <= 30; ++m) {
+        const bool asked = m == 2 || m == 5 || m == 10;
+        const long state = stateOf(board, m);
+        EXPECT_EQ((state & STATE_SYSTEM_UNAVAILABLE) != 0, !asked) << m;
+        EXPECT_EQ((state & STATE_SYSTEM_FOCUSABLE) != 0, asked) << m;
+    }
+    // The title strip names the exercise.
+    EXPECT_EQ(nameOf(window, 13), L"Reconnaissance auditive de battues — Débutants");
+}
+
 TEST(FormAccessible, DefaultActionsPressTheDrawingOrTheButtonFromTheMessageLoop) {
     FormFixture f;
     f.nextQuestionIs(19);

@@ -29,6 +29,18 @@ TEST(FormKeys, ArrowsMoveTheFrameAndStopAtTheBoardsEdges) {
     EXPECT_EQ(f.form.Image1->focusCell(), 23);
 }
 
+TEST(FormKeys, TheFrameSkipsTheDrawingsATeachersExerciseDoesNotAsk) {
+    FormFixture f(testing::no_results_file, {"Débutants", {2, 5, 10}, std::nullopt, 4});
+    const std::pair<WPARAM, int> moves[] = {
+        {VK_RIGHT, 2}, {VK_RIGHT, 5}, {VK_DOWN, 10}, {VK_DOWN, 10},
+        {VK_LEFT, 10}, {VK_UP, 5},    {VK_LEFT, 2},
+    };
+    for (const auto& [key, cell] : moves) {
+        f.key(key);
+        EXPECT_EQ(f.form.Image1->focusCell(), cell);
+    }
+}
+
 TEST(FormKeys, TheFrameIsABlueBandInTheGapsAroundItsCell) {
     FormFixture f;
     const testing::Snapshot before = testing::snapshotOf(f.form.Image1->window());

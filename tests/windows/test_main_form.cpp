@@ -9,6 +9,7 @@
 
 #include "tests/windows/form_fixture.h"
 #include "tests/windows/picture_file.h"
+#include "windows/platform/utf16.h"
 
 namespace battues {
 namespace {
@@ -283,6 +284,32 @@ TEST(MainForm, ThirtyQuestionsThenNoMore) {
     EXPECT_FALSE(f.form.BitBtn1->isVisible());
     EXPECT_TRUE(f.form.BitBtn4->isVisible());
     EXPECT_EQ(f.form.Label3.caption(), L"Questions: 30");
+}
+
+TEST(MainForm, ATeachersExerciseEndsAfterItsQuestionsWithTheQuestionButtonDisabled) {
+    FormFixture f(testing::no_results_file, {"Débutants", {2, 5, 10}, std::nullopt, 4});
+    for (int q = 1; q <= 4; ++q) {
+        ASSERT_TRUE(f.form.BitBtn1->isEnabled());
+        f.clickAt(f.clock.now() + 10, *f.form.BitBtn3);
+        f.click(*f.form.BitBtn1);
+        EXPECT_TRUE(f.record().battue == 2 || f.record().battue == 5 || f.record().battue == 10)
+            << f.record().battue;
+    }
+    EXPECT_EQ(f.record().nbquestions, 4);
+    EXPECT_FALSE(f.form.BitBtn1->isEnabled());
+    EXPECT_EQ(f.form.Label9.caption().rfind(L"Exercice terminé", 0), 0u) << win32::toUtf8(f.form.Label9.caption());
+    // A press on the disabled button asks nothing.
+    f.click(*f.form.BitBtn1);
+    EXPECT_EQ(f.record().nbquestions, 4);
+    // Veiled drawings are painted over, the asked ones not: the middle of each card is white
+    // on the board picture.
+    const testing::Snapshot shot = testing::snapshotOf(f.form.Image1->window());
+    for (int m = 1; m <= 30; ++m) {
+        const bool asked = m == 2 || m == 5 || m == 10;
+        const std::uint32_t middle = shot.at((m - 1) % 6 * 102 + 53, (m - 1) / 6 * 80 + 45);
+        if (m == f.record().battue) continue;  // its highlight shows it inverted
+        EXPECT_EQ(middle == 0xFFFFFF, asked) << m << ": " << std::hex << middle;
+    }
 }
 
 // A private folder for a results file.
