@@ -203,65 +203,58 @@ Check readSettings(const toml::table& table, ExerciseSettings& settings) {
     return std::nullopt;
 }
 
-ExerciseFileReading unusableExerciseFile(ExerciseFileFault fault, int line,
-                                         const std::string& file_name, const std::string& detail) {
+// The reading that refuses the file, its message naming it.
+ExerciseFileReading refusal(const std::string& file_name, const Fault& fault) {
     ExerciseFileReading reading;
-    reading.fault = fault;
-    reading.line = line;
+    reading.fault = fault.fault;
+    reading.line = fault.line;
     reading.message = "Le fichier d'exercice " + inGuillemets(file_name) + " ne peut être utilisé : ";
-    if (line > 0) reading.message += "ligne " + wholeText(line) + " : ";
-    reading.message += detail;
+    if (fault.line > 0) reading.message += "ligne " + wholeText(fault.line) + " : ";
+    reading.message += fault.detail;
     return reading;
 }
 
-// What a failed read says, with no line.
-ExerciseFileReading readFailure(const RegularFileContent& content, const std::string& file_name) {
-    switch (content.error) {
-    case ReadError::none: break;
-    case ReadError::missing:
-        return unusableExerciseFile(missing, 0, file_name, "il n'existe pas.");
-    case ReadError::access_denied:
-        return unusableExerciseFile(access_denied, 0, file_name,
-                                    "le droit de le lire n'est pas accordé.");
-    case ReadError::is_a_directory:
-        return unusableExerciseFile(is_a_directory, 0, file_name, "c'est un dossier.");
+// Why the file could not be read, with no line.
+Fault readFailure(ReadError error) {
+    switch (error) {
+    case ReadError::missing: return {missing, 0, "il n'existe pas."};
+    case ReadError::access_denied: return {access_denied, 0, "le droit de le lire n'est pas accordé."};
+    case ReadError::is_a_directory: return {is_a_directory, 0, "c'est un dossier."};
     case ReadError::not_a_regular_file:
-        return unusableExerciseFile(not_a_regular_file, 0, file_name,
-                                    "ce n'est pas un fichier ordinaire.");
+        return {not_a_regular_file, 0, "ce n'est pas un fichier ordinaire."};
     case ReadError::too_large:
-        return unusableExerciseFile(
-            too_large, 0, file_name,
-            "il dépasse " + wholeText(largest_exercise_file_bytes / 1024) +
-                " Kio, bien plus qu'un exercice n'en demande.");
+        return {too_large, 0,
+                "il dépasse " + wholeText(largest_exercise_file_bytes / 1024) +
+                    " Kio, bien plus qu'un exercice n'en demande."};
+    case ReadError::none:
     case ReadError::read_failed: break;
     }
-    return unusableExerciseFile(unreadable, 0, file_name, "il ne peut être lu.");
+    return {unreadable, 0, "il ne peut être lu."};
 }
 
 }  // namespace
 
 ExerciseFileReading parseExerciseFile(std::string_view bytes, const std::string& file_name) {
-    if (Check fault = badUtf8(bytes))
-        return unusableExerciseFile(fault->fault, fault->line, file_name, fault->detail);
+    if (Check fault = badUtf8(bytes)) return refusal(file_name, *fault);
     toml::parse_result parsed = toml::parse(bytes, std::string_view(file_name));
     if (!parsed) {
         const toml::source_position where = parsed.error().source().begin;
-        return unusableExerciseFile(
-            syntax, static_cast<int>(where.line), file_name,
-            "le texte n'est pas du TOML valide à la colonne " + wholeText(where.column) +
-                " (voyez les guillemets, les virgules, les crochets, et qu'aucune clé ne "
-                "revienne deux fois).");
+        return refusal(file_name,
+                       {syntax, static_cast<int>(where.line),
+                        "le texte n'est pas du TOML valide à la colonne " + wholeText(where.column) +
+                            " (voyez les guillemets, les virgules, les crochets, et qu'aucune "
+                            "clé ne revienne deux fois)."});
     }
     ExerciseFileReading reading;
     if (Check fault = readSettings(parsed.table(), reading.settings))
-        return unusableExerciseFile(fault->fault, fault->line, file_name, fault->detail);
+        return refusal(file_name, *fault);
     return reading;
 }
 
 ExerciseFileReading readExerciseFile(const std::filesystem::path& path) {
     const std::string file_name = utf8PathText(path.filename());
     const RegularFileContent content = readRegularFile(path, largest_exercise_file_bytes);
-    if (content.error != ReadError::none) return readFailure(content, file_name);
+    if (content.error != ReadError::none) return refusal(file_name, readFailure(content.error));
     return parseExerciseFile(content.bytes, file_name);
 }
 
