@@ -52,8 +52,10 @@ bool RenderedNotesEngine::openStream() {
     if (stream_ && stream_->failed()) stream_.reset();  // its device went away while it was paused
     if (!stream_) {
         stream_start_ms_ = sequencer_->renderedMs();
-        stream_ = device_->open(table_->rate, [this](float* interleaved, std::size_t frames) {
-            sequencer_->render(interleaved, frames);
+        // The stream's thread reaches the sequencer alone, never the engine: the sequencer
+        // locks itself, and outlives the stream.
+        stream_ = device_->open(table_->rate, [sequencer = sequencer_.get()](float* interleaved, std::size_t frames) {
+            sequencer->render(interleaved, frames);
         }, wake_);
     }
     return stream_ != nullptr;
