@@ -38,6 +38,12 @@ public:
 
     // The audio drivers this engine can use, in the order to try them.
     virtual std::vector<std::string> driverOrder() const = 0;
+    // The driver among them that plays on the sound card itself rather than through a sound
+    // server, empty when there is none: once a server has served, the port asks only servers.
+    virtual std::string directCardDriver() const { return {}; }
+    // What the user is asked to look at when no output could be started, in this platform's
+    // terms; empty when the engine has nothing to add.
+    virtual std::string noOutputAdvice() const { return {}; }
     // The first of `drivers` that can play now, empty when none can. Where a driver allows it,
     // the question is asked without making an output run.
     virtual std::string findOutput(const std::vector<std::string>& drivers) = 0;

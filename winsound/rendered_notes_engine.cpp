@@ -40,6 +40,10 @@ std::string RenderedNotesEngine::describeFailure(const std::string& what) const 
     return what + '\n' + (said.empty() ? "" : device_->name() + " said: " + said + '\n');
 }
 
+std::string RenderedNotesEngine::noOutputAdvice() const {
+    return "is a playback device plugged in, and enabled and chosen as the default in Windows' sound settings?";
+}
+
 bool RenderedNotesEngine::offers(const std::vector<std::string>& drivers) const {
     return std::find(drivers.begin(), drivers.end(), device_->name()) != drivers.end();
 }

@@ -30,6 +30,7 @@ public:
     std::string setUp() override;
     std::string describeFailure(const std::string& what) const override;
     std::vector<std::string> driverOrder() const override { return {device_->name()}; }
+    std::string noOutputAdvice() const override;
     std::string findOutput(const std::vector<std::string>& drivers) override;
     void prepareOutput(const std::vector<std::string>& drivers) override;
     bool startOutput(const std::vector<std::string>& drivers) override;
