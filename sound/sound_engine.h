@@ -1,8 +1,10 @@
 #pragma once
 // The sound engine seam: a synthesizer with its sequencer and an audio output, as the port
-// drives it. The real one is FluidSynth; tests use a fake whose sequencer tick they move.
+// drives it. The real ones: FluidSynth with a General MIDI SoundFont on Linux
+// (FluidSynthEngine), and on Windows the notes the program carries, mixed in memory into a WASAPI
+// stream (RenderedNotesEngine); tests use a fake whose sequencer tick they move.
 // Every call comes from the port with its lock held, except destroying a DetachedOutput (see
-// sound/README.md for the threads and the lock order).
+// sound/README.md and winsound/README.md for the threads and the lock order).
 
 #include <cstdint>
 #include <functional>
@@ -30,8 +32,9 @@ public:
 
     virtual ~SoundEngine() = default;
 
-    // Makes the synthesizer and loads the first SoundFont that loads; on failure returns why,
-    // ready to be shown to the user, else an empty text. Called once.
+    // Makes ready what plays the notes (FluidSynth's synthesizer and the first SoundFont that
+    // loads; the Windows engine's decoded notes); on failure returns why, ready to be shown to
+    // the user, else an empty text. Called once.
     virtual std::string setUp() = 0;
     // `what` went wrong, followed by whatever the engine's library said about it.
     virtual std::string describeFailure(const std::string& what) const = 0;
