@@ -279,7 +279,8 @@ void TForm1::paint(HDC target, const RECT& part) {
         GetClientRect(window_, &area);
         FillRect(dc, &area, window_brush_.get());
         const HFONT font = label_font_.get();
-        // Creation order is drawing order: a later control lies over an earlier one.
+        // The form's stacking order, the one the Qt window creates its controls in: a later
+        // control is drawn over an earlier one.
         for (const SurfaceLabel* each : {&Label3, &Label4, &Label1, &Label2, &Label5, &Label6,
                                          &Label7, &Label8, &Label9})
             each->paint(dc, font);
