@@ -40,7 +40,8 @@ ExitSave SessionEnd::saveHolding() {
     hold_.show(saving_reason);
     const ExitSave outcome = exercise_.saveBeforeExit();
     if (outcome.outcome == ExitSave::Outcome::failed) {
-        // Up until the program ends or a later session end saves: it stays true till then.
+        // Left up: Windows' screen says why the end is refused, and goes on saying it until a
+        // save succeeds or the program ends.
         hold_.show(failed_reason_start + toUtf16(outcome.reason));
     } else {
         hold_.release();

@@ -18,9 +18,11 @@ results=$(unix_results_file)
 start_and_ask() {
   win_app_start
   window=$(win_window 640x480) || fail "$1: the main window did not appear: $(cat "$ENV_DIR/app.log")"
-  # Away first: a pointer already on the button would keep press_at's move waiting for seconds.
+  # Away before and after: press_at's move waits some 15 s for a pointer already where it goes,
+  # here and in the next test.
   xdotool mousemove 0 0
   press_at "$window" 130 454
+  xdotool mousemove 0 0
   sleep 1
 }
 
