@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Every close of the real program under Xvfb keeps the exercise: after a question, while its
+# metre plays, a window manager's close (WM_DELETE_WINDOW, as Alt+F4 or a title bar's X sends
+# it) and a SIGTERM (a logout, a shutdown) each end the program with the exercise's one line
+# written; a SIGTERM whose save fails ends it all the same, with no box, the reason on standard
+# error and a failing exit code.
+set -uo pipefail
+source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
+source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
+desktop_start
+export LC_ALL=C
+
+close_request=$BATTUES_BUILD_DIR/tests/e2e/close_window_request
+[[ -x $close_request ]] || fail "no $close_request: build the close_window_request target"
+folder=$ENV_DIR/home/Solfanterra
+results=$folder/$'R\xc3\xa9sultats.txt'
+saved_report="battues exit on SIGTERM: the exercise's line is saved"
+failed_report="battues exit on SIGTERM: the exercise's line could not be saved: Ne peut ouvrir le fichier $results."
+
+# Starts the program and asks a question; its metre is still playing on return.
+ask_a_question() {
+  app_start
+  window=$(app_window_of_size 640x480) || fail "the main window did not appear: $(cat "$ENV_DIR/app.log")"
+  xdotool mousemove 0 0   # a --sync move to where the pointer already stands would wait
+  press_at "$window" 130 454   # the question button
+  sleep 1
+}
+
+# The results file holds its header and one line for the open question (21: no grade yet).
+check_one_line() {
+  [[ -f $results ]] || fail "$1: no results file"
+  /usr/bin/python3 "$BATTUES_SOURCE_DIR/tests/e2e/check_results_file.py" "$results" \
+    "Questions: 1, Justes: 0, Fausses: 0, Abandons: 0" 21 '\d\d/\d\d/\d\d( \d\d:\d\d:\d\d)?' '[0-9.]+' ||
+    fail "$1: unexpected results file: $(od -c "$results" | head -20)"
+}
+
+# How each close ends: the way, the exit code expected, the report expected on standard error
+# (empty: none), and whether a line is then in the results file.
+cases=(
+  "delete_window|0||line"
+  "sigterm|0|$saved_report|line"
+  "sigterm_failing|1|$failed_report|none"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r way expected_status expected_report outcome <<<"$row"
+  rm -rf "$folder"
+  if [[ $way == sigterm_failing ]]; then mkdir -p "$results"; fi   # a folder where the file goes
+  ask_a_question
+  case $way in
+    delete_window) "$close_request" "$window" || fail "$way: the close request was not sent" ;;
+    sigterm*) kill -TERM "$APP_PID" ;;
+  esac
+  app_wait_end 10 || fail "$way: the program did not end: $(app_windows)"
+  [[ $APP_STATUS -eq $expected_status ]] || fail "$way: exit code $APP_STATUS: $(cat "$ENV_DIR/app.log")"
+  reports=$(grep '^battues exit' "$ENV_DIR/app.log")
+  [[ $reports == "$expected_report" ]] || fail "$way: report '$reports', expected '$expected_report'"
+  if [[ $outcome == line ]]; then check_one_line "$way"
+  else [[ -d $results && -z $(ls -A "$results") ]] || fail "$way: the folder in the file's place changed"; fi
+  note "$way: ended with $APP_STATUS${expected_report:+, told: $expected_report}"
+done
+echo "PASS"
