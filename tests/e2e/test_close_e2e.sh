@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Every close of the real program under Xvfb keeps the exercise: after a question, while its
 # metre plays, a window manager's close (WM_DELETE_WINDOW, as Alt+F4 or a title bar's X sends
-# it) and a SIGTERM (a logout, a shutdown) each end the program with the exercise's one line
-# written; a SIGTERM whose save fails ends it all the same, with no box, the reason on standard
-# error and a failing exit code.
+# it), a SIGTERM (a shutdown) and a session manager's logout each end the program with the
+# exercise's one line written; a SIGTERM whose save fails ends it all the same, with no box,
+# the reason on standard error and a failing exit code.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -11,11 +11,24 @@ desktop_start
 export LC_ALL=C
 
 close_request=$BATTUES_BUILD_DIR/tests/e2e/close_window_request
-[[ -x $close_request ]] || fail "no $close_request: build the close_window_request target"
+session_manager=$BATTUES_BUILD_DIR/tests/e2e/session_manager
+[[ -x $close_request && -x $session_manager ]] ||
+  fail "no $close_request or $session_manager: build the close_window_request and session_manager targets"
 folder=$ENV_DIR/home/Solfanterra
 results=$folder/$'R\xc3\xa9sultats.txt'
 saved_report="battues exit on SIGTERM: the exercise's line is saved"
+logout_report="battues exit at the session's end: the exercise's line is saved"
 failed_report="battues exit on SIGTERM: the exercise's line could not be saved: Ne peut ouvrir le fichier $results."
+
+# Starts the session manager for the next program, its commands written to descriptor 3.
+session_start() {
+  rm -f "$ENV_DIR/sm.in" && mkfifo "$ENV_DIR/sm.in" || fail "cannot make the session manager's FIFO"
+  "$session_manager" <"$ENV_DIR/sm.in" >"$ENV_DIR/sm.out" 2>&1 &
+  env_track_pid $!
+  exec 3>"$ENV_DIR/sm.in"
+  env_wait_for grep -q '^SESSION_MANAGER ' "$ENV_DIR/sm.out" || fail "no session manager: $(cat "$ENV_DIR/sm.out")"
+  export SESSION_MANAGER=$(sed -n 's/^SESSION_MANAGER //p' "$ENV_DIR/sm.out")
+}
 
 # Starts the program and asks a question; its metre is still playing on return.
 ask_a_question() {
@@ -40,15 +53,21 @@ cases=(
   "delete_window|0||line"
   "sigterm|0|$saved_report|line"
   "sigterm_failing|1|$failed_report|none"
+  "logout|0|$logout_report|line"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r way expected_status expected_report outcome <<<"$row"
   rm -rf "$folder"
   if [[ $way == sigterm_failing ]]; then mkdir -p "$results"; fi   # a folder where the file goes
+  if [[ $way == logout ]]; then session_start; fi
   ask_a_question
   case $way in
     delete_window) "$close_request" "$window" || fail "$way: the close request was not sent" ;;
     sigterm*) kill -TERM "$APP_PID" ;;
+    logout)
+      # The first save a manager asks of a new client (its local state) is done by now.
+      env_wait_for grep -q '^save done' "$ENV_DIR/sm.out" || fail "the program did not register: $(cat "$ENV_DIR/sm.out")"
+      echo logout >&3 ;;
   esac
   app_wait_end 10 || fail "$way: the program did not end: $(app_windows)"
   [[ $APP_STATUS -eq $expected_status ]] || fail "$way: exit code $APP_STATUS: $(cat "$ENV_DIR/app.log")"
@@ -56,6 +75,11 @@ for row in "${cases[@]}"; do
   [[ $reports == "$expected_report" ]] || fail "$way: report '$reports', expected '$expected_report'"
   if [[ $outcome == line ]]; then check_one_line "$way"
   else [[ -d $results && -z $(ls -A "$results") ]] || fail "$way: the folder in the file's place changed"; fi
+  if [[ $way == logout ]]; then
+    exec 3>&-
+    unset SESSION_MANAGER
+    [[ $(grep -c '^save done 1$' "$ENV_DIR/sm.out") -eq 2 ]] || fail "$way: the saves were not both done: $(cat "$ENV_DIR/sm.out")"
+  fi
   note "$way: ended with $APP_STATUS${expected_report:+, told: $expected_report}"
 done
 echo "PASS"
