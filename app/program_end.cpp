@@ -24,8 +24,9 @@ void ProgramEnd::endNow(const std::string& cause) {
     report_ << exitReport(cause, save) << '\n' << std::flush;
     if (save.outcome == ExitSave::Outcome::failed) status_ = exit_save_failed;
     form_.closeAtOnce();
-    // The close may not take (a close of the window already under way, a box open over it):
-    // the loop ends all the same once control is back in it; main returns our status.
+    // The program ends here whatever the window's close did (a box open over it, the last-window
+    // rule turned off): every loop, a box's included, ends once control is back in it, and main
+    // returns our status.
     QCoreApplication::exit(status_);
 }
 

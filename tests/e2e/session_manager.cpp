@@ -19,10 +19,15 @@ namespace {
 
 enum ExitCode { program_gone = 0, cannot_listen = 1, input_ended = 2 };
 
-SmsConn client = nullptr;
-IceConn client_ice = nullptr;
-bool logging_out = false;
-bool client_gone = false;
+// The one program this manager looks after.
+struct Client {
+    SmsConn connection = nullptr;
+    IceConn ice = nullptr;
+    bool logging_out = false;
+    bool gone = false;
+};
+
+Client& clientOf(SmPointer data) { return *static_cast<Client*>(data); }
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -41,16 +46,16 @@ Status registerClient(SmsConn connection, SmPointer, char*) {
     return 1;
 }
 
-void saveDone(SmsConn connection, SmPointer, Bool success) {
+void saveDone(SmsConn connection, SmPointer data, Bool success) {
     say(std::string("save done ") + (success ? "1" : "0"));
-    if (logging_out) SmsDie(connection);
+    if (clientOf(data).logging_out) SmsDie(connection);
 }
 
-void closeConnection(SmsConn connection, SmPointer, int count, char** reasons) {
+void closeConnection(SmsConn connection, SmPointer data, int count, char** reasons) {
     SmFreeReasons(count, reasons);
     SmsCleanUp(connection);
-    client = nullptr;
-    client_gone = true;
+    clientOf(data).connection = nullptr;
+    clientOf(data).gone = true;
     say("closed");
 }
 
@@ -68,10 +73,13 @@ void ignoreDeletes(SmsConn, SmPointer, int count, char** names) {
 }
 void noProperties(SmsConn connection, SmPointer) { SmsReturnProperties(connection, 0, nullptr); }
 
-Status newClient(SmsConn connection, SmPointer, unsigned long* mask, SmsCallbacks* callbacks, char**) {
-    client = connection;
-    client_ice = SmsGetIceConnection(connection);
+Status newClient(SmsConn connection, SmPointer data, unsigned long* mask, SmsCallbacks* callbacks,
+                 char**) {
+    clientOf(data).connection = connection;
+    clientOf(data).ice = SmsGetIceConnection(connection);
     std::memset(callbacks, 0, sizeof *callbacks);
+    callbacks->save_yourself_done.manager_data = data;
+    callbacks->close_connection.manager_data = data;
     callbacks->register_client.callback = registerClient;
     callbacks->interact_request.callback = interactRequest;
     callbacks->interact_done.callback = ignoreInteractDone;
@@ -92,8 +100,9 @@ Status newClient(SmsConn connection, SmPointer, unsigned long* mask, SmsCallback
 }  // namespace
 
 int main() {
+    Client client;
     char error[256] = "";
-    if (!SmsInitialize("battues-test", "1.0", newClient, nullptr, allowAnyHost, sizeof error, error)) {
+    if (!SmsInitialize("battues-test", "1.0", newClient, &client, allowAnyHost, sizeof error, error)) {
         std::fprintf(stderr, "session_manager: %s\n", error);
         return cannot_listen;
     }
@@ -109,20 +118,21 @@ int main() {
     std::free(address);
 
     std::string input;
-    while (!client_gone) {
+    while (!client.gone) {
         std::vector<pollfd> watched{{STDIN_FILENO, POLLIN, 0}};
         for (int i = 0; i < listen_count; ++i)
             watched.push_back({IceGetListenConnectionNumber(listeners[i]), POLLIN, 0});
-        if (client_ice != nullptr) watched.push_back({IceConnectionNumber(client_ice), POLLIN, 0});
+        if (client.ice != nullptr) watched.push_back({IceConnectionNumber(client.ice), POLLIN, 0});
         if (::poll(watched.data(), watched.size(), -1) < 0) continue;
         if (watched[0].revents != 0) {
             char bytes[64];
             const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
             if (count <= 0) return input_ended;
             input.append(bytes, static_cast<std::size_t>(count));
-            if (input.find("logout\n") != std::string::npos && client != nullptr && !logging_out) {
-                logging_out = true;
-                SmsSaveYourself(client, SmSaveBoth, True, SmInteractStyleNone, False);
+            if (input.find("logout\n") != std::string::npos && client.connection != nullptr &&
+                !client.logging_out) {
+                client.logging_out = true;
+                SmsSaveYourself(client.connection, SmSaveBoth, True, SmInteractStyleNone, False);
             }
         }
         for (int i = 0; i < listen_count; ++i) {
@@ -130,13 +140,13 @@ int main() {
             IceAcceptStatus status;
             IceConn accepted = IceAcceptConnection(listeners[i], &status);
             // The connection's own setup then runs through its messages, as any other.
-            if (accepted != nullptr && client_ice == nullptr) client_ice = accepted;
+            if (accepted != nullptr && client.ice == nullptr) client.ice = accepted;
         }
-        if (client_ice != nullptr && watched.back().fd == IceConnectionNumber(client_ice) &&
+        if (client.ice != nullptr && watched.back().fd == IceConnectionNumber(client.ice) &&
             watched.back().revents != 0) {
-            if (IceProcessMessages(client_ice, nullptr, nullptr) != IceProcessMessagesSuccess) {
-                if (!client_gone) say("closed");
-                client_gone = true;
+            if (IceProcessMessages(client.ice, nullptr, nullptr) != IceProcessMessagesSuccess) {
+                if (!client.gone) say("closed");
+                client.gone = true;
             }
         }
     }

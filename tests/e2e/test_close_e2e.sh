@@ -3,7 +3,8 @@
 # metre plays, a window manager's close (WM_DELETE_WINDOW, as Alt+F4 or a title bar's X sends
 # it), a SIGTERM (a shutdown) and a session manager's logout each end the program with the
 # exercise's one line written; a SIGTERM whose save fails ends it all the same, with no box,
-# the reason on standard error and a failing exit code.
+# the reason on standard error and a failing exit code, even over the error box of the quit
+# button's or of the window's close.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -39,6 +40,16 @@ ask_a_question() {
   sleep 1
 }
 
+# Waits for a visible window of the program other than the main one: the quit button's error box.
+wait_for_box() {
+  local tries=50
+  while ((tries-- > 0)); do
+    [[ -n $(app_windows | awk '$2 != "640x480"') ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The results file holds its header and one line for the open question (21: no grade yet).
 check_one_line() {
   [[ -f $results ]] || fail "$1: no results file"
@@ -47,22 +58,33 @@ check_one_line() {
     fail "$1: unexpected results file: $(od -c "$results" | head -20)"
 }
 
-# How each close ends: the way, the exit code expected, the report expected on standard error
-# (empty: none), and whether a line is then in the results file.
+# How each close ends: the way, where the results file goes ("file": a line is then in it;
+# "folder": a folder stands there, the save fails and the folder is left as it was), the exit
+# code expected, and the report expected on standard error (empty: none).
 cases=(
-  "delete_window|0||line"
-  "sigterm|0|$saved_report|line"
-  "sigterm_failing|1|$failed_report|none"
-  "logout|0|$logout_report|line"
+  "delete_window|file|0|"
+  "sigterm|file|0|$saved_report"
+  "sigterm_failing|folder|1|$failed_report"
+  "sigterm_over_box|folder|1|$failed_report"
+  "sigterm_over_close_box|folder|1|$failed_report"
+  "logout|file|0|$logout_report"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r way expected_status expected_report outcome <<<"$row"
+  IFS='|' read -r way place expected_status expected_report <<<"$row"
   rm -rf "$folder"
-  if [[ $way == sigterm_failing ]]; then mkdir -p "$results"; fi   # a folder where the file goes
+  if [[ $place == folder ]]; then mkdir -p "$results"; fi
   if [[ $way == logout ]]; then session_start; fi
   ask_a_question
   case $way in
     delete_window) "$close_request" "$window" || fail "$way: the close request was not sent" ;;
+    sigterm_over_box)
+      press_at "$window" 620 460   # the quit button: its save fails, its box shows
+      wait_for_box || fail "$way: no error box: $(app_windows)"
+      kill -TERM "$APP_PID" ;;
+    sigterm_over_close_box)
+      "$close_request" "$window" || fail "$way: the close request was not sent"
+      wait_for_box || fail "$way: no error box: $(app_windows)"
+      kill -TERM "$APP_PID" ;;
     sigterm*) kill -TERM "$APP_PID" ;;
     logout)
       # The first save a manager asks of a new client (its local state) is done by now.
@@ -73,7 +95,7 @@ for row in "${cases[@]}"; do
   [[ $APP_STATUS -eq $expected_status ]] || fail "$way: exit code $APP_STATUS: $(cat "$ENV_DIR/app.log")"
   reports=$(grep '^battues exit' "$ENV_DIR/app.log")
   [[ $reports == "$expected_report" ]] || fail "$way: report '$reports', expected '$expected_report'"
-  if [[ $outcome == line ]]; then check_one_line "$way"
+  if [[ $place == file ]]; then check_one_line "$way"
   else [[ -d $results && -z $(ls -A "$results") ]] || fail "$way: the folder in the file's place changed"; fi
   if [[ $way == logout ]]; then
     exec 3>&-
