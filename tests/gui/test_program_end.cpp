@@ -71,7 +71,7 @@ void ProgramEndTest::signalSavesOnceAndClosesWithoutABox_data() {
     QTest::addColumn<Before>("before");
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("writable");
-    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("what");  // %1: the results file
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("status");
     QTest::newRow("SIGTERM in a playback") << Before::playback << SIGTERM << true
@@ -81,7 +81,7 @@ void ProgramEndTest::signalSavesOnceAndClosesWithoutABox_data() {
     QTest::newRow("SIGINT after the quit button") << Before::quit_button << SIGINT << true
                                                   << "the exercise's line was already saved" << 2 << 0;
     QTest::newRow("SIGTERM in a playback, the save failing")
-        << Before::playback << SIGTERM << false << "the exercise's line could not be saved: Ne peut "
+        << Before::playback << SIGTERM << false << "the exercise's line could not be saved: Ne peut ouvrir le fichier %1."
         << 0 << int(battues::exit_save_failed);
 }
 
@@ -121,9 +121,9 @@ void ProgramEndTest::signalSavesOnceAndClosesWithoutABox() {
     QCoreApplication::processEvents();
 
     const std::string expected = "battues exit on " + std::string(battues::exitSignalName(signal)) +
-                                 ": " + what.toStdString();
-    QVERIFY2(report.str().rfind(expected, 0) == 0, report.str().c_str());
-    QCOMPARE(linesOf(report.str()), 1L);
+                                 ": " + QString(what).replace("%1", QString::fromStdString(file.string())).toStdString() +
+                                 "\n";
+    QCOMPARE(report.str(), expected);
     QVERIFY(program_end.ending());
     QCOMPARE(program_end.exitStatus(), status);
     QVERIFY(!f.form.isVisible());
@@ -135,7 +135,7 @@ void ProgramEndTest::signalSavesOnceAndClosesWithoutABox() {
     std::raise(SIGTERM);
     QCoreApplication::processEvents();
     QVERIFY(f.form.close());
-    QCOMPARE(linesOf(report.str()), 1L);
+    QCOMPARE(report.str(), expected);
     QVERIFY(f.errors.isEmpty());
     if (writable) QCOMPARE(contentOf(file), saved);
     else QVERIFY(fs::is_directory(file) && fs::is_empty(file));
