@@ -6,12 +6,15 @@
 // and the MIDI output is silenced and closed last.
 #include <QApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <vector>
 
+#include "app/exit_signals.h"
 #include "app/main_window.h"
+#include "app/program_end.h"
 #include "app/screen_reader_queries.h"
 #include "common/locale_format.h"
 #include "common/qt_french_texts.h"
@@ -72,16 +75,26 @@ int main(int argc, char* argv[]) {
     battues::FluidSynthPort port;
     battues::TMidi midi(port, clock, showNoDeviceBox);
     const battues::SystemLocaleFormat locale;
+    int status = battues::exit_line_safe;
     {
         const std::unique_ptr<battues::ExerciseSession> session = battues::startExercise(
             {std::move(choice.settings), midi, clock, locale, battues::defaultResultsFile()});
         battues::TForm1 form(*session);
         form.showCentred();
+        // A logout, a shutdown, a terminal's Ctrl+C or its end, the session manager: each saves.
+        battues::ProgramEnd program_end(form, std::cerr);
+        const battues::ExitSignals exit_signals([&program_end](int signal) {
+            program_end.endNow(std::string("on ") + battues::exitSignalName(signal));
+        });
+        QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
+                         [&program_end](QSessionManager&) { program_end.endNow("at the session's end"); },
+                         Qt::DirectConnection);
         // The stream is made and left paused meanwhile, on the port's own thread: the first
         // question then starts it as fast as one after a silence.
         port.prepareOutput();
         QApplication::exec();
+        status = program_end.exitStatus();
     }
     midi.ferme();
-    return 0;
+    return status;
 }

@@ -353,10 +353,15 @@ void TForm1::tellCellFocused() {
     }
 }
 
+void TForm1::closeAtOnce() {
+    closing_at_once_ = true;
+    close();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     // However the window is closed, the exercise is saved as by the quit button; a failed
     // save keeps the window open with its error, as the quit button does.
-    if (exercise().windowClosing())
+    if (closing_at_once_ || exercise().windowClosing())
         event->accept();
     else
         event->ignore();

@@ -36,6 +36,9 @@ public:
 
     // Shows the window centred on its screen.
     void showCentred();
+    // Closes the window with no save and no box: for a close that cannot wait, which has tried
+    // the save itself. Every close after it is let through the same way.
+    void closeAtOnce();
 
     Exercise& exercise() { return session_.exercise(); }
     BeatLights& beatLights() { return *beat_lights_; }
@@ -125,6 +128,8 @@ private:
     std::unique_ptr<BeatLights> beat_lights_;
     std::unique_ptr<SpokenOutcome> spoken_outcome_;
     std::function<void(const QString&)> presentError_;
+    // Set by closeAtOnce: the window's close neither saves nor asks any more.
+    bool closing_at_once_ = false;
 };
 
 }  // namespace battues

@@ -1,6 +1,7 @@
 #pragma once
 // What the exercise drives on the window: captions, buttons, the highlight, the message pump
-// and the error box. Each window (Qt, Win32) implements it; core tests use a fake.
+// and the error box. Every front end implements it (the Qt window and the Win32 window, and the
+// web page to come); core tests and the benchmarks use one of their own.
 
 #include <cstdint>
 #include <string>

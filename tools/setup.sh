@@ -31,7 +31,7 @@ test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse
                dbus dbus-x11 file dpkg-dev lintian
                desktop-file-utils shared-mime-info appstream python3
-               libreoffice-calc-nogui libx11-dev libxtst-dev locales
+               libreoffice-calc-nogui libx11-dev libxtst-dev libsm-dev locales
                orca at-spi2-core python3-pyatspi procps clang)
 # The Windows program: the cross compiler and the installer maker, Qt for the Linux tool that
 # makes its pictures and its table of the board's ticks, and FluidSynth and the SoundFont for the

@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FormFixture;
+using testing::quitPosted;
+using testing::ResultsFolder;
 
 RECT rectIn(HWND parent, HWND child) {
     RECT area{};
@@ -310,25 +312,6 @@ TEST(MainForm, ATeachersExerciseEndsAfterItsQuestionsWithTheQuestionButtonDisabl
         if (m == f.record().battue) continue;  // its highlight shows it inverted
         EXPECT_EQ(middle == 0xFFFFFF, asked) << m << ": " << std::hex << middle;
     }
-}
-
-// A private folder for a results file.
-struct ResultsFolder {
-    ResultsFolder() {
-        const auto unique = std::chrono::steady_clock::now().time_since_epoch().count();
-        path = fs::temp_directory_path() / ("battues-form-" + std::to_string(unique));
-        fs::create_directories(path);
-    }
-    ~ResultsFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-bool quitPosted() {
-    MSG quit{};
-    return PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
 }
 
 TEST(MainForm, QuitWithoutAQuestionClosesAndWritesNothing) {

@@ -20,6 +20,7 @@
 #include "windows/window/gdi_handles.h"
 #include "windows/window/glyph_button.h"
 #include "windows/window/program_pictures.h"
+#include "windows/window/session_end.h"
 #include "windows/window/surface_label.h"
 
 namespace battues::win32 {
@@ -44,6 +45,8 @@ public:
     Exercise& exercise() { return session_.exercise(); }
     // Replaces the error box (tests record the text instead of showing a modal box).
     void setErrorPresenter(std::function<void(const std::wstring&)> present);
+    // What the window does when the Windows session ends (its hold and its log, for tests).
+    SessionEnd& sessionEnd() { return *session_end_; }
 
     // The controls under their layout names, for the window tests.
     std::unique_ptr<GlyphButton> BitBtn1;  // question button: ask a new question
@@ -116,6 +119,7 @@ private:
     BrushHandle window_brush_;
     HWND tooltips_ = nullptr;
     std::function<void(const std::wstring&)> present_error_;
+    std::unique_ptr<SessionEnd> session_end_;
     FormAccessible* accessible_;
 };
 
