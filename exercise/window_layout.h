@@ -44,7 +44,7 @@ inline constexpr Rgb focus_frame_colour{0, 102, 255};
 inline constexpr Rgb beat_light_colour{255, 140, 0};
 // A drawing the exercise does not ask is veiled in the window's colour, so that it reads as
 // out of play yet stays recognisable.
-inline constexpr Rgb dimmed_veil{193, 210, 255};
+inline constexpr Rgb dimmed_veil = window_colour;
 inline constexpr int dimmed_veil_alpha = 190;  // of 255
 
 // Bold labels, 11 pixels high ("MS Sans Serif" on Windows, Liberation Sans on Linux).

@@ -44,20 +44,56 @@ for value in "DisplayName    REG_SZ    $WIN_TITLE" "DisplayIcon    REG_SZ    $WI
   grep -qF -- "$value" <<<"$entry" || fail "the installed programs' entry lacks $value: $entry"
 done
 
-# The Start-menu entry starts the installed program: its first window appears, and Ctrl+Q (or
-# the box's OK, then Ctrl+Q) ends it.
-wine start "$WIN_SHORTCUT" || fail "the Start-menu entry did not start"
-first=$(win_window) || fail "the Start-menu entry showed no window"
-if [[ $(window_size "$first") != 640x480 ]]; then
-  win_dismiss_box || fail "no box to dismiss"
-fi
-window=$(win_window 640x480) || fail "no main window after the Start-menu entry"
-xdotool windowfocus --sync "$window" 2>/dev/null
-xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 100); do
-  [[ -z $(xdotool search --onlyvisible --name "^$WIN_TITLE\$" 2>/dev/null) ]] && break
-  sleep 0.1
-done
-[[ -z $(xdotool search --onlyvisible --name "^$WIN_TITLE\$" 2>/dev/null) ]] ||
-  fail "the program started from the Start menu did not quit on Ctrl+Q"
+# Starts the Start-menu shortcut $1 and prints the main window's id once it shows (the
+# no-device box, if any, dismissed first).
+start_from_menu() {
+  local first
+  wine start "$1" || { echo "the Start-menu entry $1 did not start" >&2; return 1; }
+  first=$(win_window) || { echo "the Start-menu entry $1 showed no window" >&2; return 1; }
+  if [[ $(window_size "$first") != 640x480 ]]; then
+    win_dismiss_box || { echo "no box to dismiss" >&2; return 1; }
+  fi
+  win_window 640x480 || { echo "no main window after the Start-menu entry $1" >&2; return 1; }
+}
+# Ctrl+Q in window $1; fails unless the program's windows are then gone.
+quit_with_control_q() {
+  xdotool windowfocus --sync "$1" 2>/dev/null
+  xdotool key --clearmodifiers ctrl+q
+  for _ in $(seq 100); do
+    [[ -z $(xdotool search --onlyvisible --name "^$WIN_TITLE\$" 2>/dev/null) ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The Start-menu entry starts the installed program, and Ctrl+Q ends it.
+window=$(start_from_menu "$WIN_SHORTCUT") || fail "the program's own entry"
+quit_with_control_q "$window" || fail "the program started from the Start menu did not quit on Ctrl+Q"
+
+# The first level's entry starts it on that level, as a screen reader reads it from another
+# process: its name in the title strip, the drawings it does not ask unavailable.
+level_shortcut=$(printf '%s\n' "${level_shortcuts[@]}" | grep -F "Niveau 1 - " | head -n 1)
+[[ -n $level_shortcut ]] || fail "no shortcut for the first level: ${level_shortcuts[*]}"
+window=$(start_from_menu "$(winepath -w "$level_shortcut")") || fail "the first level's entry"
+# The program is ended before a failure is told, so that the uninstaller's test finds it gone.
+reading_status=0
+wine "$BATTUES_BUILD_DIR/tests/windows/msaa_reader.exe" >"$ENV_DIR/read.txt" 2>"$ENV_DIR/reader.log" ||
+  reading_status=$?
+tr -d '\r' <"$ENV_DIR/read.txt" >"$ENV_DIR/read_lf.txt"
+((reading_status != 0)) || /usr/bin/python3 - "$ENV_DIR/read_lf.txt" <<'PY' || reading_status=$?
+import sys
+rows = {}
+for line in open(sys.argv[1], encoding="utf-8").read().splitlines():
+    fields = line.split(" | ")
+    if len(fields) == 5:
+        rows.setdefault(fields[0], fields)
+UNAVAILABLE = 0x1
+strip = rows["child 13"][2]
+assert strip == "Reconnaissance auditive de battues — Niveau 1 : battues régulières", strip
+for m in range(1, 31):
+    unavailable = int(rows["board %d" % m][3]) & UNAVAILABLE != 0
+    assert unavailable == (m not in (2, 5, 10)), (m, rows["board %d" % m])
+PY
+quit_with_control_q "$window" || fail "the level started from the Start menu did not quit on Ctrl+Q"
+((reading_status == 0)) || fail "unexpected reading: $(cat "$ENV_DIR/read_lf.txt" "$ENV_DIR/reader.log")"
 echo "PASS"
