@@ -142,17 +142,32 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"TwentyNinthOfFebruaryOfAYearThatHasNone",
                   "29/02/23 14:07:09" + title_and_counters + "Rapidité: 7,90 sec., Note: 20",
                   DateOrder::day_first, LineError::bad_date, {}, 0, {}},
-        ShapeCase{"DateWithAMonthName",
+        ShapeCase{"DateWithAFrenchMonthName",
                   "05 mars 2024 14:07:09" + title_and_counters + "Rapidité: 7,90 sec., Note: 20",
+                  DateOrder::day_first, LineError::none, worked_example_time, 7.9, 20},
+        ShapeCase{"EnglishMonthName",
+                  "02-Jan-27 9:28:07 PM" + title_and_counters + "Rapidité: 7.90 sec., Note: 20",
+                  DateOrder::day_first, LineError::none, LocalDateTime{2027, 1, 2, 21, 28, 7, 0},
+                  7.9, 20},
+        ShapeCase{"TwoDigitYearFirst",
+                  "27/01/02 9:28:12 PM" + title_and_counters + "Rapidité: 7.90 sec., Note: 20",
+                  DateOrder::year_first, LineError::none,
+                  LocalDateTime{2027, 1, 2, 21, 28, 12, 0}, 7.9, 20},
+        ShapeCase{"ANameInTheDaysPlace",
+                  "Jan-02-27 14:07:09" + title_and_counters + "Rapidité: 7.90 sec., Note: 20",
                   DateOrder::day_first, LineError::bad_date, {}, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a line shows of the locale that wrote it.
+constexpr DateOrders dmy = bitOf(DateOrder::day_first);
+constexpr DateOrders mdy = bitOf(DateOrder::month_first);
+constexpr DateOrders ymd = bitOf(DateOrder::year_first);
+
 struct EvidenceCase {
     const char* name;
     std::string date_time;
     std::string numbers;  // the average and the grade
-    std::optional<DateOrder> proven;
+    DateOrders possible;  // the orders the numbers give a date in
     DateForm form;
 };
 
@@ -164,9 +179,10 @@ TEST_P(ResultsLineEvidenceTest, TellsTheFormAndWhatTheNumbersProve) {
     const EvidenceCase& c = GetParam();
     const LineDate date = lineDateOfLine(c.date_time + title_and_counters + c.numbers);
     EXPECT_TRUE(date.readable);
-    EXPECT_EQ(date.provenOrder(), c.proven);
+    EXPECT_EQ(date.possibleOrders(), c.possible);
     EXPECT_EQ(date.form.separators, c.form.separators);
     EXPECT_EQ(date.form.yearDigits, c.form.yearDigits);
+    EXPECT_EQ(date.form.namedMonthPlace, c.form.namedMonthPlace);
     EXPECT_EQ(date.form.clock, c.form.clock);
     EXPECT_EQ(date.form.decimal, c.form.decimal);
 }
@@ -175,21 +191,40 @@ INSTANTIATE_TEST_SUITE_P(
     Locales, ResultsLineEvidenceTest,
     ::testing::Values(
         EvidenceCase{"FrenchDayAboveTwelve", "25/03/2024 14:07:09",
-                     "Rapidité: 7,90 sec., Note: 12,85", DateOrder::day_first,
-                     {"/|/", 4, LineClock::twenty_four_hour, ','}},
+                     "Rapidité: 7,90 sec., Note: 12,85", dmy,
+                     {"/|/", 4, -1, LineClock::twenty_four_hour, ','}},
         EvidenceCase{"CMonthFirstProvenByTheSecondNumber", "12/19/26 00:21:51",
-                     "Rapidité: 37.7 sec., Note: 2.5", DateOrder::month_first,
-                     {"/|/", 2, LineClock::twenty_four_hour, '.'}},
+                     "Rapidité: 37.7 sec., Note: 2.5", mdy,
+                     {"/|/", 2, -1, LineClock::twenty_four_hour, '.'}},
         EvidenceCase{"NothingProvenBothNumbersAtMostTwelve", "05/03/2024 14:07:09",
-                     "Rapidité: 7,90 sec., Note: 12,85", std::nullopt, {"/|/", 4, LineClock::twenty_four_hour, ','}},
+                     "Rapidité: 7,90 sec., Note: 12,85", dmy | mdy,
+                     {"/|/", 4, -1, LineClock::twenty_four_hour, ','}},
         EvidenceCase{"YearFirstProvesItsOrder", "2024-03-05 14:07:09",
-                     "Rapidité: 7,90 sec., Note: 12,85", DateOrder::year_first,
-                     {"-|-", 4, LineClock::twenty_four_hour, ','}},
+                     "Rapidité: 7,90 sec., Note: 12,85", ymd,
+                     {"-|-", 4, -1, LineClock::twenty_four_hour, ','}},
         EvidenceCase{"UsEnglishMarkerAndTheGradesPointWhenTheAverageIsWhole",
-                     "03/05/2024 02:07:09 PM", "Rapidité: 0 sec., Note: 2.5", std::nullopt,
-                     {"/|/", 4, LineClock::twelve_hour, '.'}},
+                     "03/05/2024 02:07:09 PM", "Rapidité: 0 sec., Note: 2.5", dmy | mdy,
+                     {"/|/", 4, -1, LineClock::twelve_hour, '.'}},
         EvidenceCase{"WholeNumbersShowNoSeparator", "05. 03. 24 14:07:09",
-                     "Rapidité: 0 sec., Note: 20", std::nullopt, {". |. ", 2, LineClock::twenty_four_hour, 0}}),
+                     "Rapidité: 0 sec., Note: 20", dmy | mdy | ymd,
+                     {". |. ", 2, -1, LineClock::twenty_four_hour, 0}},
+        // yy/MM/dd and dd/MM/yy alike: 27 January 2002 or 2 January 2027.
+        EvidenceCase{"TwoDigitYearFirstOrLast", "27/01/02 9:28:12 PM",
+                     "Rapidité: 7.90 sec., Note: 12.85", dmy | ymd,
+                     {"/|/", 2, -1, LineClock::twelve_hour, '.'}},
+        EvidenceCase{"AYearAboveThirtyOneIsNoDay", "05/03/45 14:07:09",
+                     "Rapidité: 7.90 sec., Note: 12.85", dmy | mdy,
+                     {"/|/", 2, -1, LineClock::twenty_four_hour, '.'}},
+        EvidenceCase{"EnglishMonthName", "02-Jan-27 9:28:07 PM",
+                     "Rapidité: 7.90 sec., Note: 12.85", dmy | ymd,
+                     {"-|-", 2, 1, LineClock::twelve_hour, '.'}},
+        // The file's Windows-1252 bytes: é is 0xE9, û is 0xFB.
+        EvidenceCase{"FrenchMonthNamesInTheFilesBytes", "02-f\xE9vr.-27 21:28:07",
+                     "Rapidité: 7,90 sec., Note: 12,85", dmy | ymd,
+                     {"-|-", 2, 1, LineClock::twenty_four_hour, ','}},
+        EvidenceCase{"FrenchMonthNameInUtf8", "15-ao\xC3\xBBt-2027 21:28:07",
+                     "Rapidité: 7,90 sec., Note: 12,85", dmy,
+                     {"-|-", 4, 1, LineClock::twenty_four_hour, ','}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file's lines, read together: each line's order comes from all of them.
@@ -213,9 +248,10 @@ TEST_P(FileDateOrderTest, EachLineGetsTheOrderTheEvidenceGives) {
                                        entry.substr(bar + 1)));
     }
     FileDateOrders orders(c.machine);
-    for (const LineDate& line : lines) orders.add(line);
+    std::vector<FileDateOrders::LineId> ids;
+    for (const LineDate& line : lines) ids.push_back(orders.add(line));
     std::vector<OrderChoice> chosen;
-    for (const LineDate& line : lines) chosen.push_back(orders.orderFor(line));
+    for (const FileDateOrders::LineId id : ids) chosen.push_back(orders.orderFor(id));
     EXPECT_EQ(chosen, c.expected);
 }
 
@@ -234,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The first line used to decide for the whole file, by its average alone.
         FileOrderCase{"UsEnglishWithAWholeAverageFirst",
                       {"03/05/2024 02:07:09 PM|Rapidité: 0 sec., Note: 20",
-                       "03/06/2024 09:00:00 AM|Rapidité: 7.90 sec., Note: 12.85"},
+                       "03/16/2024 09:00:00 AM|Rapidité: 7.90 sec., Note: 12.85"},
                       DateOrder::day_first,
                       {month_first, month_first}},
         FileOrderCase{"FrenchLinesThenALineOfTheCLocale",
@@ -255,12 +291,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {"03/05/24 14:07:09" + c_numbers},
                       DateOrder::month_first,
                       {guessed_month_first}},
-        // Both orders proven among lines of one form: the unproven ones stay a guess.
+        // Lines of one form in several orders: the others take the order that keeps the file's
+        // dates going forward (3 May after 25 March, and 25 March 2024, not 24 March 2025,
+        // before it), each decided line placing the next.
         FileOrderCase{"CAndBritishEnglishMixed",
                       {"03/25/24 14:07:09" + c_numbers, "25/03/24 14:07:09" + c_numbers,
                        "03/05/24 14:07:09" + c_numbers},
                       DateOrder::day_first,
-                      {month_first, day_first, guessed_day_first}},
+                      {month_first, day_first, day_first}},
+        FileOrderCase{"MixedWithNothingAroundToPlaceThem",
+                      {"03/25/24 14:07:09" + c_numbers, "25/03/24 14:07:09" + c_numbers,
+                       "03/05/24 14:07:09" + c_numbers, "03/04/24 14:07:09" + c_numbers},
+                      DateOrder::day_first,
+                      {month_first, day_first, day_first, guessed_day_first}},
         // A whole average and grade: Belgian French writes the form with a comma, which the
         // file's other lines show.
         FileOrderCase{"WholeNumbersTakeTheOrderOfTheFilesOnlyPossibleWriter",
@@ -272,11 +315,44 @@ INSTANTIATE_TEST_SUITE_P(
                        "05. 03. 24 14:07:09" + c_numbers},
                       DateOrder::month_first,
                       {day_first, day_first, day_first}},
-        // A date alone shows no clock: the US English form it may be is month first.
-        FileOrderCase{"UsEnglishDateAloneAtMidnight",
+        // A date alone shows no clock: US English, or British English and Swiss French as
+        // Windows writes them.
+        FileOrderCase{"DateAloneAtMidnightWithAPoint",
                       {"03/05/2024|Rapidité: 7.90 sec., Note: 12.85"},
+                      DateOrder::month_first,
+                      {guessed_month_first}},
+        FileOrderCase{"UsEnglishDateAloneAtMidnightAmongItsOwnLines",
+                      {"03/05/2024|Rapidité: 7.90 sec., Note: 12.85",
+                       "03/17/2024 02:07:09 PM" + c_numbers},
                       DateOrder::day_first,
-                      {month_first}},
+                      {month_first, month_first}},
+        // Windows' Region settings: M/d/yy with h:mm:ss tt is US English, dd/MM/yy with it
+        // British English; yy/MM/dd is US English too.
+        FileOrderCase{"TwoDigitYearAnd12HourClockAlone",
+                      {"01/02/27 9:28:16 PM" + c_numbers},
+                      DateOrder::month_first,
+                      {guessed_month_first}},
+        FileOrderCase{"TwoDigitYearFirstPlacedByTheLineAbove",
+                      {"01/01/2027 10:00:00" + french_numbers, "27/01/02 9:28:12 PM" + c_numbers},
+                      DateOrder::day_first,
+                      {day_first, year_first}},
+        FileOrderCase{"TwoDigitYearFirstOrLastNothingTells",
+                      {"27/01/02 9:28:12 PM" + c_numbers},
+                      DateOrder::month_first,
+                      {guessed_day_first}},
+        FileOrderCase{"TwoDigitYearLastKeepsTheLinesGoingForward",
+                      {"19/01/27 10:00:00" + c_numbers, "02/02/27 10:00:00" + c_numbers},
+                      DateOrder::month_first,
+                      {day_first, day_first}},
+        FileOrderCase{"TwoDigitYearFirstKeepsTheLinesGoingForward",
+                      {"27/01/19 10:00:00" + c_numbers, "27/02/02 10:00:00" + c_numbers},
+                      DateOrder::day_first,
+                      {year_first, year_first}},
+        // dd-MMM-yy: only US English offers a month name, the day before it.
+        FileOrderCase{"MonthNameInTheMiddle",
+                      {"02-Jan-27 9:28:07 PM" + c_numbers},
+                      DateOrder::month_first,
+                      {day_first}},
         FileOrderCase{"YearFirstNeedsNothing",
                       {"2024-03-05 14:07:09" + french_numbers},
                       DateOrder::month_first,

@@ -15,8 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whole numbers show no decimal comma: the day above 12 tells the order.
 const std::string one_exercise =
-    header_bytes + "\r\n" + exerciseBytes("05/03/2024 14:07:09", 2, 2, "4", "20") + "\r\n";
+    header_bytes + "\r\n" + exerciseBytes("15/03/2024 14:07:09", 2, 2, "4", "20") + "\r\n";
 
 // Several fake homes: readable ones, a private one, one with no results yet, one a level
 // deeper, a hidden folder and a link back up that must not be followed forever.
@@ -151,7 +152,7 @@ TEST_F(ClassTree, UnchangedFilesAreNotReadAgainButChangedOnesAre) {
     EXPECT_EQ(loader.load({folder.root()}).results.records.size(), 4u);
     const fs::path bob = folder.root() / "bob" / "Solfanterra" / "Résultats.txt";
     folder.write("bob/Solfanterra/Résultats.txt",
-                 one_exercise + exerciseBytes("06/03/2024 10:00:00", 1, 0, "2", "0") + "\r\n");
+                 one_exercise + exerciseBytes("16/03/2024 10:00:00", 1, 0, "2", "0") + "\r\n");
     const LoadedClass again = loader.load({folder.root()});
     EXPECT_EQ(again.results.records.size(), 4u);  // bob: 2 before, 2 now
     EXPECT_TRUE(std::any_of(again.results.records.begin(), again.results.records.end(),
