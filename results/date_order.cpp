@@ -113,7 +113,15 @@ DateOrders ordersOfForm(const DateForm& form) {
     DateOrders orders = 0;
     for (const KnownForm& known : known_forms)
         if (writes(known, form)) orders |= bitOf(known.order);
-    return orders == 0 ? all_date_orders : orders;
+    if (orders != 0) return orders;
+    // A month name typed into a picture: the day before it, the year after it ("02-févr.-27"),
+    // as every locale that writes names does; no one writes the year before a name and a day.
+    switch (form.namedMonthPlace) {
+    case 0: return bitOf(DateOrder::month_first);
+    case named_middle: return bitOf(DateOrder::day_first);
+    case 2: return bitOf(DateOrder::year_first);
+    default: return all_date_orders;
+    }
 }
 
 DateOrder dateOrderOf(const LocaleFormat& locale) {

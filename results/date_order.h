@@ -29,8 +29,8 @@ struct OrderChoice {
     bool operator==(const OrderChoice&) const = default;
 };
 
-// The orders in which the known locales that write `form` put their dates; every order for a
-// form none of them writes.
+// The orders in which the known locales that write `form` put their dates; for a form none of
+// them writes, the order its month name shows, or every order.
 DateOrders ordersOfForm(const DateForm& form);
 
 // The order `locale` writes its short date in.
