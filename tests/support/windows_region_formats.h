@@ -47,7 +47,7 @@ inline const std::vector<RegionLocale> region_locales = {
     {"en-US", ".", "AM", "PM", english_months,
      {"M/d/yyyy", "M/d/yy", "MM/dd/yy", "MM/dd/yyyy", "yy/MM/dd", "yyyy-MM-dd", "dd-MMM-yy"},
      {"h:mm:ss tt", "hh:mm:ss tt", "H:mm:ss", "HH:mm:ss"}},
-    {"en-GB", ".", "AM", "PM", english_months,
+    {"en-GB", ".", "am", "pm", english_months,
      {"dd/MM/yyyy", "dd/MM/yy", "d/M/yy", "d.M.yy", "yyyy-MM-dd"},
      {"HH:mm:ss", "H:mm:ss", "hh:mm:ss tt", "h:mm:ss tt"}},
     {"de-DE", ",", "AM", "PM", german_months,
