@@ -2,6 +2,7 @@
 // lines that are not exercise lines, and a round trip through the exercise's own save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -371,6 +372,19 @@ TEST(LocaleDateOrder, ComesFromTheDateTheLocaleWrites) {
         std::string longTime(const LocalDateTime&) const override { return "00:00:00"; }
     };
     EXPECT_EQ(dateOrderOf(MonthFirst()), DateOrder::month_first);
+    // yy/MM/dd, as a Windows user may pick it: "01/11/23".
+    class TwoDigitYearFirst final : public LocaleFormat {
+    public:
+        std::string decimalSeparator() const override { return "."; }
+        std::string shortDate(const LocalDateTime& when) const override {
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d/%02d/%02d", when.year % 100, when.month,
+                          when.day);
+            return text;
+        }
+        std::string longTime(const LocalDateTime&) const override { return "00:00:00"; }
+    };
+    EXPECT_EQ(dateOrderOf(TwoDigitYearFirst()), DateOrder::year_first);
 }
 
 TEST(ResultsLineHeader, IsRecognisedWithBlanksAround) {

@@ -161,5 +161,37 @@ TEST_F(ClassTree, UnchangedFilesAreNotReadAgainButChangedOnesAre) {
               again.watchedFolders.end());
 }
 
+// A line whose form cannot tell its order: Problems says which order it was read in, and whether
+// that is this computer's.
+TEST(GuessedDates, ProblemsSayWhichOrderWasTakenAndWhy) {
+    const struct {
+        DateOrder machine;
+        int line;
+        const char* message;
+    } cases[] = {
+        {DateOrder::year_first, 2,
+         "1 date lue l'année avant le mois et le jour, comme les écrit cet ordinateur : rien dans "
+         "le fichier ne dit dans quel ordre l'ordinateur de l'élève écrivait le jour, le mois et "
+         "l'année"},
+        // 27 is no month: the day first, not this computer's order.
+        {DateOrder::month_first, 2,
+         "1 date lue le jour avant le mois : rien dans le fichier ne dit dans quel ordre "
+         "l'ordinateur de l'élève écrivait le jour, le mois et l'année"},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const fs::path file = folder.write(
+            "Résultats.txt", header_bytes + "\r\n" +
+                                 exerciseBytes("27/01/02 9:28:12 PM", 2, 2, "4.5", "20") + "\r\n");
+        ClassLoader loader(listDirectory, systemUser, c.machine);
+        std::vector<Problem> guesses;
+        for (const Problem& problem : loader.load({file}).results.problems)
+            if (problem.kind == ProblemKind::guessed_dates) guesses.push_back(problem);
+        ASSERT_EQ(guesses.size(), 1u);
+        EXPECT_EQ(guesses[0].line, c.line);
+        EXPECT_EQ(guesses[0].message, c.message);
+    }
+}
+
 }  // namespace
 }  // namespace battues::summary
