@@ -61,10 +61,22 @@ constexpr TwelveHourMarkers twelve_hour_markers[] = {
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-// Letters beyond ASCII (UTF-8 or Windows-1252) belong to words: "févr.", "Mär".
-bool isWordCharacter(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return std::isalpha(byte) != 0 || c == '.' || byte >= 0x80;
+// Letters beyond ASCII belong to words ("févr.", "Mär"): Windows-1252's letters, and in UTF-8
+// the letters of Latin-1 (0xC3 and the byte after it). Other characters (a no-break space
+// before "PM") stay between words.
+constexpr unsigned char first_latin1_letter = 0xC0;
+constexpr unsigned char latin1_times_sign = 0xD7;
+constexpr unsigned char latin1_division_sign = 0xF7;
+constexpr unsigned char utf8_latin1_lead = 0xC3;
+constexpr unsigned char first_utf8_continuation = 0x80;
+constexpr unsigned char last_utf8_continuation = 0xBF;
+
+bool isWordCharacterAt(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) return std::isalpha(byte) != 0 || byte == '.';
+    if (byte >= first_latin1_letter) return byte != latin1_times_sign && byte != latin1_division_sign;
+    return byte >= first_utf8_continuation && byte <= last_utf8_continuation && at > 0 &&
+           static_cast<unsigned char>(text[at - 1]) == utf8_latin1_lead;
 }
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -164,9 +176,9 @@ LineDate lineDateOf(std::string_view text) {
             if (!zone_offset) too_many |= !addNumber(line, value, end - i, text, gap_start, i);
             i = end;
             gap_start = i;
-        } else if (isWordCharacter(c) && c != '.') {
+        } else if (isWordCharacterAt(text, i) && c != '.') {
             std::size_t end = i;
-            while (end < text.size() && isWordCharacter(text[end])) ++end;
+            while (end < text.size() && isWordCharacterAt(text, end)) ++end;
             const std::string_view word = text.substr(i, end - i);
             const int month = line.count < date_numbers && line.form.namedMonthPlace < 0
                                   ? monthOfName(word)

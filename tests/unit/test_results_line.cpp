@@ -150,6 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "02-Jan-27 9:28:07 PM" + title_and_counters + "Rapidité: 7.90 sec., Note: 20",
                   DateOrder::day_first, LineError::none, LocalDateTime{2027, 1, 2, 21, 28, 7, 0},
                   7.9, 20},
+        // U+202F, as newer locale data puts it before the marker, in a UTF-8 line.
+        ShapeCase{"NarrowNoBreakSpaceBeforeTheMarker",
+                  "01/02/2027 9:28:16\xE2\x80\xAFPM" + title_and_counters +
+                      "Rapidité: 7.90 sec., Note: 20",
+                  DateOrder::month_first, LineError::none,
+                  LocalDateTime{2027, 1, 2, 21, 28, 16, 0}, 7.9, 20},
         ShapeCase{"TwoDigitYearFirst",
                   "27/01/02 9:28:12 PM" + title_and_counters + "Rapidité: 7.90 sec., Note: 20",
                   DateOrder::year_first, LineError::none,
