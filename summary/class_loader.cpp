@@ -53,15 +53,17 @@ std::string damagedMessage(const DamagedLine& line) {
     return std::string("ligne illisible : ") + std::string(lineErrorText(line.error));
 }
 
-std::string guessedMessage(const GuessedDates& guessed) {
-    const std::string order = guessed.order == DateOrder::month_first
-                                  ? "le mois avant le jour"
-                                  : "le jour avant le mois";
+std::string guessedMessage(const GuessedDates& guessed, DateOrder order, DateOrder machine) {
+    const std::string read_as = order == DateOrder::month_first ? "le mois avant le jour"
+                                : order == DateOrder::year_first
+                                    ? "l'année avant le mois et le jour"
+                                    : "le jour avant le mois";
     const std::string lines = guessed.count == 1
                                   ? "1 date lue"
                                   : std::to_string(guessed.count) + " dates lues";
-    return lines + " " + order + ", comme les écrit cet ordinateur : rien dans le fichier ne " +
-           "dit si l'ordinateur de l'élève écrivait le jour ou le mois en premier";
+    const std::string as_here = order == machine ? ", comme les écrit cet ordinateur" : "";
+    return lines + " " + read_as + as_here + " : rien dans le fichier ne dit dans quel ordre " +
+           "l'ordinateur de l'élève écrivait le jour, le mois et l'année";
 }
 
 // The problems of the links that led to a file: a link that lies in one pupil's home and
@@ -140,9 +142,12 @@ LoadedClass ClassLoader::load(const std::vector<fs::path>& sources) {
                 {localSeconds(when.year, when.month, when.day, when.hour, when.minute, when.second),
                  line.values.totals, line.values.averageSeconds, pupil, file_index, line.number});
         }
-        if (reading.guessed.count > 0)
-            results.problems.push_back({ProblemKind::guessed_dates, file, reading.guessed.firstLine,
-                                        guessedMessage(reading.guessed), {}});
+        for (const DateOrder order : every_date_order) {
+            const GuessedDates& guessed = reading.guessed[static_cast<std::size_t>(order)];
+            if (guessed.count > 0)
+                results.problems.push_back({ProblemKind::guessed_dates, file, guessed.firstLine,
+                                            guessedMessage(guessed, order, machine_), {}});
+        }
         for (const DamagedLine& line : reading.damaged)
             results.problems.push_back({ProblemKind::damaged_line, file, line.number, damagedMessage(line), line.excerpt});
         const std::int64_t unlisted = reading.damagedCount -

@@ -85,8 +85,7 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
     struct Candidate {
         std::int32_t number;
         std::string_view bytes;
-        FileDateOrders::FormId form;
-        std::optional<DateOrder> proven;
+        FileDateOrders::LineId date;
     };
     std::vector<Candidate> candidates;
     FileDateOrders orders(machine);
@@ -99,7 +98,7 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
             addDamaged(reading, number, LineError::not_an_exercise_line, true, line.text);
         } else if (!isBlankLine(line.text)) {
             const LineDate date = lineDateOfLine(line.text);
-            candidates.push_back({number, line.text, orders.add(date), date.provenOrder()});
+            candidates.push_back({number, line.text, orders.add(date)});
         }
     }
 
@@ -110,17 +109,17 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
             reading.hasHeader = true;
             continue;
         }
-        const OrderChoice choice = orders.orderFor(candidate.form, candidate.proven);
+        const OrderChoice choice = orders.orderFor(candidate.date);
         ParsedResultsLine parsed = parseExerciseLine(text, choice.order);
         if (parsed.error != LineError::none) {
             addDamaged(reading, candidate.number, parsed.error, false, candidate.bytes);
             continue;
         }
         if (choice.guessed) {
-            if (reading.guessed.count++ == 0) reading.guessed.firstLine = candidate.number;
-            reading.guessed.order = choice.order;
+            GuessedDates& guessed = reading.guessed[static_cast<std::size_t>(choice.order)];
+            if (guessed.count++ == 0) guessed.firstLine = candidate.number;
         }
-        reading.lines.push_back({candidate.number, parsed.values, choice.guessed});
+        reading.lines.push_back({candidate.number, parsed.values, choice.order, choice.guessed});
     }
     return reading;
 }

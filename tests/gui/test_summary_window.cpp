@@ -27,12 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A French computer's line; with whole numbers only, a day above 12 somewhere in the file or a
+// decimal comma tells its day from its month.
 std::string exercise(const std::string& date_time, int questions, int right,
-                     const std::string& grade) {
+                     const std::string& grade, const std::string& average = "5") {
     return date_time + " Reconnaissance auditive de battues , Questions: " +
            std::to_string(questions) + ", Justes: " + std::to_string(right) +
            ", Fausses: 0, Abandons: " + std::to_string(questions - right) +
-           ", Rapidit\xE9: 5 sec., Note: " + grade + "\r\n";
+           ", Rapidit\xE9: " + average + " sec., Note: " + grade + "\r\n";
 }
 
 const std::string header = "R\xE9sultat des tests\r\n";
@@ -97,10 +99,10 @@ private slots:
                       exercise("11/03/2024 10:00:00", 4, 3, "15") +
                       exercise("18/03/2024 10:00:00", 1, 0, "21"));  // open at quit: no mark
         writeFile(homes_ / "bob/Solfanterra/Résultats.txt",
-                  header + exercise("05/03/2024 11:00:00", 4, 4, "20") + "d\xE9truit\r\n" +
-                      exercise("12/03/2024 11:00:00", 4, 1, "5"));
+                  header + exercise("05/03/2024 11:00:00", 4, 4, "20", "5,25") +
+                      "d\xE9truit\r\n" + exercise("12/03/2024 11:00:00", 4, 1, "5", "5,25"));
         writeFile(homes_ / "chloe/Solfanterra/Résultats.txt",
-                  header + exercise("06/03/2024 09:00:00", 2, 1, "10"));
+                  header + exercise("06/03/2024 09:00:00", 2, 1, "10", "7,5"));
         // The user database knows none of them: each pupil is named after the home folder.
         window_ = std::make_unique<SummaryWindow>(
             std::vector<fs::path>{homes_}, true,
@@ -189,7 +191,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         QCOMPARE(english, QStringLiteral("20.00"));
         QCOMPARE(view->model()->index(0, static_cast<int>(TableColumn::average)).data().toString(),
-                 QStringLiteral("5,00 s"));
+                 QStringLiteral("5,25 s"));
     }
 
     void chartHasOneSeriesPerSelectedPupil() {

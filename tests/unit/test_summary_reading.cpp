@@ -132,7 +132,7 @@ TEST(ResultsRoundTrip, TheSummaryReadsBackWhatTheExerciseSaved) {
         ASSERT_TRUE(reading.failure.empty()) << reading.failure;
         EXPECT_TRUE(reading.hasHeader);
         EXPECT_EQ(reading.damagedCount, 0);
-        EXPECT_EQ(reading.guessed.count, 0);
+        EXPECT_EQ(reading.guessedCount(), 0);
         ASSERT_EQ(reading.lines.size(), cases.size());
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE("line " + std::to_string(i) + ", separator " + locale->decimalSeparator());
