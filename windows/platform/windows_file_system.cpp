@@ -1,6 +1,7 @@
 // The results layer's file system calls on Windows: a file's identity, the bounded read of a
 // plain file, the atomic write (a file beside it, flushed, moved over it with MoveFileExW), the
-// leftovers of killed writes, and where the results file lives.
+// leftovers of killed writes, and where the results file lives. Its error numbers are Win32
+// codes (windows_system_error_text.cpp words them).
 #include <windows.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 
 #include "results/file_system.h"
 #include "windows/platform/ansi_code_page.h"
+#include "windows/platform/console_text.h"
+#include "windows/platform/system_error_codes.h"
 
 namespace battues {
 
@@ -243,7 +246,7 @@ WriteOutcome writeWholeFile(const fs::path& file, const std::vector<std::string_
     if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
         return {WriteError::cannot_create, lastError()};
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return {WriteError::not_a_regular_file, ERROR_DIRECTORY};
+        return {WriteError::not_a_regular_file, static_cast<int>(win32::error_directory_not_supported)};
     // A read-only file is the user's word that it stays as it is: refused even to an
     // administrator, whom MoveFileExW would let replace it.
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
@@ -252,7 +255,15 @@ WriteOutcome writeWholeFile(const fs::path& file, const std::vector<std::string_
 }
 
 WriteOutcome writeToStandardOutput(const std::vector<std::string_view>& pieces) {
-    if (const int error = writePieces(GetStdHandle(STD_OUTPUT_HANDLE), pieces); error != 0)
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (win32::isConsole(output)) {
+        // A console shows characters, not bytes: its code page would garble the UTF-8.
+        win32::ConsoleWriter console(output);
+        for (std::string_view piece : pieces)
+            if (!console.write(piece)) return {WriteError::stopped_short, lastError()};
+        return {};
+    }
+    if (const int error = writePieces(output, pieces); error != 0)
         return {WriteError::stopped_short, error};
     return {};
 }
