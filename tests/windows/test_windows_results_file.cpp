@@ -1,13 +1,15 @@
 // The results file's Windows calls: what stands at the file's name (a folder, a read-only file,
-// a file another program keeps open, a device's name), the lock between two copies of the
-// program held by another process, the atomic replacement and its leftovers, and the text in
-// the ANSI code page.
+// a file another program keeps open, a device's name, what Wine shows of a FIFO, a device or a
+// link loop), the lock between two copies of the program held by another process, the atomic
+// replacement (the file's attributes kept) and its leftovers, and the text in the ANSI code page.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,6 +113,25 @@ TEST(WindowsResultsFile, WhatCannotBeReadOrReplacedFailsWithTheMessageAndLosesNo
     }
 }
 
+// Under Wine, a FIFO, a device or links in a loop at the file's name (tests/windows/
+// with_unix_obstacles.sh makes them): a file that cannot be opened, left as it is, and never
+// taken for a missing one that a fresh file would replace.
+TEST(WindowsResultsFile, WhatIsNoPlainFileAtItsNameCannotBeOpenedAndStaysAsItWas) {
+    const wchar_t* root = _wgetenv(L"BATTUES_UNIX_OBSTACLES");
+    ASSERT_NE(root, nullptr) << "run this test through tests/windows/with_unix_obstacles.sh";
+    for (const wchar_t* kind : {L"fifo", L"zero", L"loop", L"fifo_link"}) {
+        const fs::path folder = fs::path(root) / kind;
+        const fs::path file = folder / u8"Résultats.txt";
+        std::vector<std::wstring> expected_names = namesIn(folder);
+        expected_names.push_back(lockFileFor(file).filename().native());
+        std::sort(expected_names.begin(), expected_names.end());
+        for (int attempt = 1; attempt <= 2; ++attempt)
+            EXPECT_EQ(saveError(file), "Ne peut ouvrir le fichier " + pathText(file) + ".")
+                << pathText(folder) << ", attempt " << attempt;
+        EXPECT_EQ(namesIn(folder), expected_names) << pathText(folder);
+    }
+}
+
 TEST(WindowsResultsFile, AFileAnotherProgramKeepsOpenIsNotReadUntilItLetsGo) {
     Folder folder;
     write(folder.file, old_content);
@@ -149,6 +170,24 @@ TEST(WindowsResultsFile, TheReplacementIsAnotherFileAndKilledSavesLeftoversGo) {
     const FileVersion after = fileVersion(folder.file);
     EXPECT_FALSE(after.sameFile(before));  // moved over it, not written in place
     EXPECT_EQ(after.size, static_cast<std::int64_t>(old_content.size() + 13));
+}
+
+TEST(WindowsResultsFile, TheReplacementKeepsTheFilesHiddenAndSystemAttributes) {
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (const DWORD before : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM},
+                               DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+                               DWORD{FILE_ATTRIBUTE_NORMAL}}) {
+        Folder folder;
+        write(folder.file, old_content);
+        ASSERT_TRUE(SetFileAttributesW(folder.file.c_str(), before));
+        ASSERT_EQ(GetFileAttributesW(folder.file.c_str()) & kept, before & kept) << "attributes " << before;
+        EXPECT_EQ(saveError(folder.file), "") << "attributes " << before;
+        EXPECT_EQ(bytesOf(folder.file), old_content + "une ligne \xE9\r\n") << "attributes " << before;
+        // Archive as any write sets it, Hidden and System as they were.
+        const DWORD after = GetFileAttributesW(folder.file.c_str());
+        EXPECT_EQ(after & (kept | FILE_ATTRIBUTE_ARCHIVE), (before & kept) | FILE_ATTRIBUTE_ARCHIVE)
+            << "attributes " << before;
+    }
 }
 
 // A second copy of the program, holding the lock until told to let go: this test program run

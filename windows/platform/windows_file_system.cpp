@@ -24,6 +24,10 @@ constexpr const wchar_t* temporary_marker = L".tmp-";
 constexpr std::int64_t nanoseconds_per_file_time_unit = 100;
 // FILETIME counts from 1601; the versions only compare, so the epoch does not matter.
 constexpr DWORD share_everything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What the user may have set on the file and a new file would lose. Archive is set on the new
+// file anyway, as any write sets it; read-only files are never replaced.
+constexpr DWORD kept_attributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // Closes its handle when it goes out of scope.
 class FileHandle {
@@ -168,6 +172,13 @@ WriteOutcome replaceAtomically(const fs::path& target, const std::vector<std::st
         return {WriteError::stopped_short, error};
     if (!FlushFileBuffers(file.get())) return {WriteError::stopped_short, lastError()};
     if (!file.close()) return {WriteError::stopped_short, lastError()};
+    if (replacing) {
+        const DWORD old_attributes = GetFileAttributesW(target.c_str());
+        if (old_attributes != INVALID_FILE_ATTRIBUTES && (old_attributes & kept_attributes) != 0 &&
+            !SetFileAttributesW(temporary.path().c_str(),
+                                FILE_ATTRIBUTE_ARCHIVE | (old_attributes & kept_attributes)))
+            return {WriteError::cannot_create, lastError()};
+    }
     // Over the old file in one step; without it, only where no file has come meanwhile.
     const DWORD how = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(temporary.path().c_str(), target.c_str(), how))
