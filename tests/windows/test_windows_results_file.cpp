@@ -19,6 +19,7 @@
 #include "results/results_lock.h"
 #include "results/windows1252.h"
 #include "windows/platform/ansi_code_page.h"
+#include "windows/platform/system_error_codes.h"
 
 namespace battues {
 namespace {
@@ -144,6 +145,35 @@ TEST(WindowsResultsFile, AFileAnotherProgramKeepsOpenIsNotReadUntilItLetsGo) {
     EXPECT_EQ(bytesOf(folder.file), old_content);
     EXPECT_EQ(saveError(folder.file), "");
     EXPECT_EQ(bytesOf(folder.file), old_content + "une ligne \xE9\r\n");
+}
+
+// An export that cannot be written says why in Windows' terms (the summary words the code).
+TEST(WindowsResultsFile, AWriteThatFailsGivesWindowsOwnReason) {
+    Folder folder;
+    write(folder.file, old_content);
+    HANDLE other = CreateFileW(folder.file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    struct Case {
+        const char* what;
+        fs::path file;
+        WriteError error;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {"a file another program keeps open", folder.file, WriteError::cannot_create, ERROR_SHARING_VIOLATION},
+        {"a folder that is not there", folder.path / L"nowhere" / L"bilan.csv", WriteError::cannot_create,
+         ERROR_PATH_NOT_FOUND},
+        {"a folder at the name", folder.path, WriteError::not_a_regular_file,
+         win32::error_directory_not_supported},
+    };
+    for (const Case& c : cases) {
+        const WriteOutcome outcome = writeWholeFile(c.file, {"new"}, StreamTarget::write_into);
+        EXPECT_EQ(outcome.error, c.error) << c.what;
+        EXPECT_EQ(outcome.systemError, static_cast<int>(c.code)) << c.what;
+    }
+    CloseHandle(other);
+    EXPECT_EQ(bytesOf(folder.file), old_content);
 }
 
 TEST(WindowsResultsFile, OnlyAFileOfBoundedSizeIsRead) {

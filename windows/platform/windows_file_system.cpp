@@ -162,6 +162,18 @@ HANDLE createTemporary(const fs::path& target, fs::path& temporary) {
     return INVALID_HANDLE_VALUE;
 }
 
+// Why a move over `target` failed. Windows says "access denied" for a file that another program
+// keeps open without letting it be deleted (an editor, a spreadsheet): that is told apart, as
+// the teacher then has to close it, not change its rights.
+int moveError(const fs::path& target, bool replacing) {
+    const int error = lastError();
+    if (!replacing || error != ERROR_ACCESS_DENIED) return error;
+    const FileHandle probe(CreateFileW(target.c_str(), DELETE, share_everything, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION) return ERROR_SHARING_VIOLATION;
+    return error;
+}
+
 WriteOutcome replaceAtomically(const fs::path& target, const std::vector<std::string_view>& pieces,
                                bool replacing) {
     fs::path temporary_path;
@@ -182,7 +194,7 @@ WriteOutcome replaceAtomically(const fs::path& target, const std::vector<std::st
     // Over the old file in one step; without it, only where no file has come meanwhile.
     const DWORD how = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(temporary.path().c_str(), target.c_str(), how))
-        return {WriteError::cannot_create, lastError()};
+        return {WriteError::cannot_create, moveError(target, replacing)};
     temporary.keep();
     return {};
 }
