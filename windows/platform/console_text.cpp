@@ -86,7 +86,7 @@ ConsoleStandardStreams::ConsoleStandardStreams()
         Replaced& stream = replaced_[i];
         stream.stream->flush();
         stream.buffer = std::make_unique<ConsoleStreamBuffer>(handle);
-        stream.original = stream.stream->rdbuf(stream.buffer.get());
+        stream.previous = stream.stream->rdbuf(stream.buffer.get());
     }
 }
 
@@ -94,7 +94,7 @@ ConsoleStandardStreams::~ConsoleStandardStreams() {
     for (Replaced& stream : replaced_) {
         if (!stream.buffer) continue;
         stream.stream->flush();
-        stream.stream->rdbuf(stream.original);
+        stream.stream->rdbuf(stream.previous);
     }
 }
 

@@ -58,7 +58,7 @@ public:
 private:
     struct Replaced {
         std::ostream* stream;
-        std::streambuf* original;
+        std::streambuf* previous;  // given back at the end
         std::unique_ptr<ConsoleStreamBuffer> buffer;
     };
     Replaced replaced_[2];
