@@ -94,7 +94,7 @@ const ReasonCase reason_cases[] = {
 TEST(WindowsErrorReasons, AreTheProgramsFrenchOrWindowsOwnWordsNeverACLibraryName) {
     for (const ReasonCase& c : reason_cases) {
         const std::string text = systemErrorText(static_cast<int>(c.code));
-        const std::string code = " (erreur Windows " + std::to_string(c.code) + ")";
+        const std::string code = ", erreur Windows " + std::to_string(c.code);
         if (*c.text != '\0') {
             EXPECT_EQ(text, c.text) << c.code;
         } else {

@@ -1,6 +1,6 @@
 // The reasons of Win32 error codes: the program's own French for the failures a teacher meets
 // (a missing file or folder, no right, a file another program holds, a full disk...), Windows'
-// own words for the others, in French when Windows has them, with the code to look it up.
+// own words for the others, in French when Windows has them, followed by the code to look up.
 #include <windows.h>
 
 #include <string>
@@ -81,7 +81,7 @@ std::string systemErrorText(int system_error) {
     std::wstring message = windowsMessage(code, MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH));
     if (message.empty()) message = windowsMessage(code, 0);
     if (message.empty()) return number;
-    return win32::toUtf8(message) + " (" + number + ")";
+    return win32::toUtf8(message) + ", " + number;
 }
 
 }  // namespace battues
