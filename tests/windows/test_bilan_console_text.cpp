@@ -1,6 +1,7 @@
 // battues-bilan.exe's French as a teacher reads it: started in a console of this test's own
 // (as a command prompt starts it), its text is read back from the console's screen, each
-// standard stream on its own; redirected to a file, the same text is UTF-8 bytes.
+// standard stream on its own; redirected to a file, the same text is UTF-8 bytes. And the
+// console writer itself: characters cut between two writes still show whole.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "windows/platform/console_text.h"
 #include "windows/platform/utf16.h"
 
 namespace battues {
@@ -186,6 +188,56 @@ TEST_P(BilanConsoleText, AFileGetsUtf8Bytes) {
     CloseHandle(other);
     const std::string bytes = bytesOf(file);
     for (const std::string& text : c.shown) EXPECT_NE(bytes.find(text), std::string::npos) << text << "\nin the file:\n" << bytes;
+}
+
+// A stream's buffer fills and is written whenever it must, often inside a character.
+TEST(ConsoleWriter, ShowsCharactersThatTwoWritesCut) {
+    haveOwnConsole();
+    const std::string clef = "\xF0\x9D\x84\x9E";  // U+1D11E, two UTF-16 units
+    struct Case {
+        const char* what;
+        std::vector<std::string> writes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"an é byte by byte", {"rien n'a ", "\xC3", "\xA9", "t\xC3", "\xA9 export\xC3\xA9"},
+         "rien n'a été exporté"},
+        {"a character of four bytes in three writes",
+         {"clef " + clef.substr(0, 1), clef.substr(1, 2), clef.substr(3) + " sol"}, "clef " + clef + " sol"},
+        {"a malformed byte", {"a\xFF", "b"}, "a\xEF\xBF\xBD" "b"},
+    };
+    for (const Case& c : cases) {
+        const HANDLE screen = newScreen();
+        ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+        win32::ConsoleWriter writer(screen);
+        for (const std::string& piece : c.writes) EXPECT_TRUE(writer.write(piece)) << c.what;
+        EXPECT_EQ(screenText(screen), c.shown + "\n") << c.what;
+        CloseHandle(screen);
+    }
+}
+
+TEST(ConsoleWriter, AStreamOfLongTextShowsEveryCharacterWhereItsBufferIsWritten) {
+    haveOwnConsole();
+    const HANDLE screen = newScreen();
+    ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+    // Longer than the stream's buffer, so that it is written in the middle of an é.
+    std::string line;
+    while (line.size() < 3000) line += "é";
+    {
+        win32::ConsoleStreamBuffer buffer(screen);
+        std::ostream stream(&buffer);
+        stream << "x" << line << "\n" << std::flush;
+    }
+    std::string shown;
+    for (const std::string& row : [&] {
+             std::vector<std::string> rows;
+             std::istringstream text(screenText(screen));
+             for (std::string r; std::getline(text, r);) rows.push_back(r);
+             return rows;
+         }())
+        shown += row;
+    EXPECT_EQ(shown, "x" + line);
+    CloseHandle(screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BilanConsoleText, ::testing::ValuesIn(text_cases),
