@@ -1,13 +1,13 @@
 #include "summary/csv_export.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <thread>
 
 #include "results/file_system.h"
 #include "results/path_text.h"
+#include "results/system_error_text.h"
 
 namespace battues::summary {
 
@@ -184,14 +184,15 @@ std::vector<std::string_view> viewsOf(const std::vector<std::string>& pieces) {
 std::string writeCsvFile(const std::filesystem::path& file, const std::vector<std::string>& pieces) {
     const WriteOutcome outcome = writeWholeFile(file, viewsOf(pieces), StreamTarget::write_into);
     const std::string name = utf8PathText(file);
-    const std::string reason = outcome.systemError != 0 ? std::strerror(outcome.systemError) : "";
+    const std::string reason = outcome.systemError != 0 ? systemErrorText(outcome.systemError) : "";
+    const SystemErrorKind kind = systemErrorKind(outcome.systemError);
     switch (outcome.error) {
     case WriteError::none: return {};
     case WriteError::cannot_create:
-        if (outcome.systemError == ENXIO) return "ne peut écrire dans " + name + " : aucun programme ne lit ce tube";
+        if (kind == SystemErrorKind::pipe_without_reader) return "ne peut écrire dans " + name + " : aucun programme ne lit ce tube";
         return "ne peut créer " + name + " : " + reason;
     case WriteError::not_a_regular_file:
-        if (outcome.systemError == EISDIR) return "ne peut écrire " + name + " : c'est un dossier";
+        if (kind == SystemErrorKind::is_a_directory) return "ne peut écrire " + name + " : c'est un dossier";
         return "ne peut écrire " + name +
                " : ce n'est ni un fichier ordinaire, ni un tube, ni un périphérique caractère";
     case WriteError::read_only: return "ne peut remplacer " + name + " : fichier en lecture seule";
@@ -203,8 +204,7 @@ std::string writeCsvFile(const std::filesystem::path& file, const std::vector<st
 std::string writeCsvToStandardOutput(const std::vector<std::string>& pieces) {
     const WriteOutcome outcome = writeToStandardOutput(viewsOf(pieces));
     if (outcome.ok()) return {};
-    return std::string("erreur d'écriture sur la sortie standard : ") +
-           std::strerror(outcome.systemError);
+    return "erreur d'écriture sur la sortie standard : " + systemErrorText(outcome.systemError);
 }
 
 }  // namespace battues::summary

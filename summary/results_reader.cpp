@@ -1,8 +1,7 @@
 #include "summary/results_reader.h"
 
-#include <cstring>
-
 #include "results/line_splitter.h"
+#include "results/system_error_text.h"
 #include "results/utf8_text.h"
 #include "results/windows1252.h"
 #include "summary/printable_text.h"
@@ -28,7 +27,7 @@ std::string readFailure(const RegularFileContent& content) {
         return "fichier trop grand pour un fichier de résultats (plus de " +
                std::to_string(largest_results_file / bytes_per_megabyte) + " Mo)";
     case ReadError::read_failed:
-        return std::string("erreur de lecture (") + std::strerror(content.systemError) + ")";
+        return "erreur de lecture (" + systemErrorText(content.systemError) + ")";
     }
     return "erreur de lecture";
 }

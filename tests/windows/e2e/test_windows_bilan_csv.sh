@@ -37,6 +37,13 @@ PY
 wine "$bilan" --csv - "$windows_copies" >"$ENV_DIR/out.csv" 2>/dev/null || fail "exit $? with --csv -"
 grep -q '^"karim",' "$ENV_DIR/out.csv" || fail "nothing of karim's on the standard output: $(cat "$ENV_DIR/out.csv")"
 
+# What Wine shows of a FIFO is no file Windows can read: the reason is Windows' own, with its code.
+mkdir -p "$ENV_DIR/fifo/noah/Solfanterra"
+mkfifo "$ENV_DIR/fifo/noah/Solfanterra/$results_name"
+wine "$bilan" --csv - "Z:${ENV_DIR//\//\\}\\fifo" >/dev/null 2>"$ENV_DIR/fifo.txt"
+grep -q "R"$'\xc3\xa9'"sultats.txt: erreur de lecture (.*, erreur Windows [0-9][0-9]*)" "$ENV_DIR/fifo.txt" ||
+  fail "a FIFO's reason is not Windows': $(cat "$ENV_DIR/fifo.txt")"
+
 wine "$bilan" --csv - 'Z:\nonexistent\folder' >/dev/null 2>&1
 [[ $? -eq 1 ]] || fail "a missing source does not exit with 1"
 wine "$bilan" "$windows_copies" >/dev/null 2>"$ENV_DIR/usage.txt"
