@@ -40,6 +40,11 @@ void NoteSequencer::applyNow(const ShortMessage& message) {
     play(message);
 }
 
+void NoteSequencer::cutVoices() {
+    std::lock_guard lock(mutex_);
+    mixer_.silence();
+}
+
 void NoteSequencer::removeScheduled() {
     std::lock_guard lock(mutex_);
     scheduled_.clear();

@@ -33,6 +33,8 @@ public:
     void applyNow(const ShortMessage& message);
     // Forgets every message scheduled and not yet played.
     void removeScheduled();
+    // Ends every voice at once, tails and all: the next frame rendered is silent.
+    void cutVoices();
     // Renders the next `frames` frames (interleaved stereo), playing each message at its frame.
     void render(float* interleaved, std::size_t frames);
 
