@@ -40,8 +40,10 @@ ExitSave Exercise::saveBeforeExit() {
 
 void Exercise::Sauveresul() {
     appendResultsLine(results_file_, [&] {
+        // A teacher's exercise names itself in the line: its settings' name goes into the
+        // values' exerciseName once the Exercise holds its settings. Empty: the full exercise.
         const ResultsLineValues line{clock_.localNow(), record_,
-                                     record_.reflexion / record_.nbquestions};
+                                     record_.reflexion / record_.nbquestions, {}};
         return exerciseLine(line, locale_);
     });
 }
