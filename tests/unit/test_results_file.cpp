@@ -116,8 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Reconnaissance auditive de battues (Niveau 2 mesures 3 4)"},
         NameCase{"ALabelInTheNameCannotPassForTheLines", "x) , Questions: 99",
                  "Reconnaissance auditive de battues (x Questions 99)"},
-        NameCase{"LineBreaksAndTabsBecomeOneBlank", "Niveau
-	2", "Reconnaissance auditive de battues (Niveau 2)"},
+        NameCase{"LineBreaksAndTabsBecomeOneBlank", "Niveau\r\n\t2\x7F", "Reconnaissance auditive de battues (Niveau 2)"},
         NameCase{"BlanksAroundAreTrimmed", "  Débutants  ", "Reconnaissance auditive de battues (Débutants)"},
         NameCase{"NothingLeftIsWrittenAsAQuestionMark", " (), ", "Reconnaissance auditive de battues (?)"},
         NameCase{"ALongNameIsCutToEightyCharacters", eighty_letters + "bcd",
