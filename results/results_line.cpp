@@ -15,6 +15,8 @@ constexpr std::string_view questions_label = " , Questions: ";  // the blank aft
 // A teacher's exercise's name, between the title and the questions' label.
 constexpr std::string_view name_start = " (";
 constexpr char name_end = ')';
+constexpr std::string_view name_end_and_questions = ") , Questions: ";
+static_assert(name_end_and_questions.substr(1) == questions_label);
 constexpr std::string_view no_name_left = "?";
 constexpr std::string_view right_label = ", Justes: ";
 constexpr std::string_view wrong_label = ", Fausses: ";
@@ -218,7 +220,7 @@ ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order) {
     ResultsLineValues& values = parsed.values;
     if (title_at != std::string_view::npos && consume(rest, name_start)) {
         // A teacher's exercise: its name runs to the parenthesis before the questions' label.
-        const std::size_t end = rest.find(std::string(1, name_end) + std::string(questions_label));
+        const std::size_t end = rest.find(name_end_and_questions);
         if (end == std::string_view::npos) {
             parsed.error = LineError::not_an_exercise_line;
             return parsed;
