@@ -1,6 +1,7 @@
 // The answer board: a press mapped to a cell, and the highlight over the cell asked.
 #include "exercise/answer_board.h"
 #include "exercise/exercise.h"
+#include "rhythm/metre_catalogue.h"
 
 namespace battues {
 
@@ -9,8 +10,12 @@ std::int32_t boardCellAt(std::int32_t x, std::int32_t y) {
 }
 
 void Exercise::FormMouseDown(int x, int y) {
+    const std::int32_t cell = boardCellAt(x, y);
+    // A dimmed drawing: no stop, no answer, no sound. A press outside the board's 30 cells
+    // is an answer, as in the full exercise.
+    if (cell >= 1 && cell <= metre_count && !cellAsked(cell)) return;
     record_.arret = true;
-    record_.clic = boardCellAt(x, y);
+    record_.clic = cell;
     verifie();
 }
 

@@ -7,6 +7,8 @@
 
 #include "common/clock.h"
 #include "common/locale_format.h"
+#include "common/uniform_draw.h"
+#include "exercise/exercise_settings.h"
 #include "exercise/exercise_view.h"
 #include "exercise/score_record.h"
 #include "midi/tmidi.h"
@@ -28,8 +30,10 @@ struct ExitSave {
 
 class Exercise {
 public:
+    // `settings`: what the exercise asks; the full exercise (all 30 metres once) by default.
     Exercise(ExerciseView& view, TMidi& midi, Clock& clock, const LocaleFormat& locale,
-             std::filesystem::path results_file);
+             std::filesystem::path results_file,
+             ExerciseSettings settings = ExerciseSettings::full());
 
     // --- scoreboard (scoreboard.cpp) ---
     // The end of the window's creation: hidden labels emptied, init, Label9 emptied,
@@ -43,7 +47,10 @@ public:
     // --- answer board (answer_board.cpp) ---
     // A mouse press on the board picture (picture coordinates) or on the window's margin
     // (window coordinates): stops the playback, maps the press to a cell, checks the answer.
+    // A press on a drawing the exercise does not ask does nothing at all.
     void FormMouseDown(int x, int y);
+    // Whether board cell `cell` (1..30) is a metre the exercise asks: the window dims the others.
+    bool cellAsked(std::int32_t cell) const { return settings_.asks(cell); }
     void inversionvideo();
 
     // --- question cycle (question_cycle.cpp) ---
@@ -70,7 +77,9 @@ public:
     ScoreRecord& record() { return record_; }
     const ScoreRecord& record() const { return record_; }
     CurrentMetre& metre() { return metre_; }
-    // Whether another question can still be asked (the order has 30 metres).
+    const ExerciseSettings& settings() const { return settings_; }
+    // Whether another question can still be asked: the full exercise's order has 30 metres; a
+    // teacher's exercise asks its number of questions.
     bool questionsRemain() const;
 
 private:
@@ -79,6 +88,13 @@ private:
     bool saveOnQuit();
 
     std::string separator() const { return locale_.decimalSeparator(); }
+    // The metre of the next question, after the one just taken: a teacher's set draws its next
+    // round once the last is used up.
+    void advanceOrder();
+    // Shows the closed question's answer under the board and tells it (`speech`); after the last
+    // question of a teacher's exercise, also that the exercise is over with its grade, and the
+    // question button disabled.
+    void showOutcome(const std::string& answer, const std::string& speech);
 
     ExerciseView& view_;
     TMidi& midi_;
@@ -86,6 +102,11 @@ private:
     const LocaleFormat& locale_;
     std::filesystem::path results_file_;
     RhythmPlayer player_;
+    const ExerciseSettings settings_;
+    // The full exercise keeps its order build and its end as they always were.
+    const bool full_exercise_;
+    // The question order's draws, seeded afresh by every init().
+    SeededDraw order_draw_{0};
 
     ScoreRecord record_;
     CurrentMetre metre_;

@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace battues {
+#include "rhythm/tempo_range.h"
 
-// The lowest and highest metronome mark a question may be played at (within 40 to 208).
-struct TempoRange {
-    int lowest = 0;
-    int highest = 0;
-    bool operator==(const TempoRange&) const = default;
-};
+namespace battues {
 
 struct ExerciseSettings {
     // Shown to the pupil and written in the results line (UTF-8); empty for the full exercise.

@@ -1,6 +1,7 @@
 #pragma once
 // What the exercise drives on the window: captions, buttons, the highlight, the message pump
-// and the error box. The Qt window implements it; core tests use a fake.
+// and the error box. Every front end implements it (the Qt window and the Win32 window, and the
+// web page to come); core tests and the benchmarks use one of their own.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,12 @@ public:
     virtual void setCaption(Caption label, const std::string& utf8) = 0;
     virtual void setButtonVisible(ExerciseButton button, bool visible) = 0;
     virtual void enableButton(ExerciseButton button) = 0;
+    // Enables or disables a button, shown or hidden alike: the question button is disabled once
+    // a teacher's exercise has asked its last question. A window that has not made it its own
+    // yet only enables (a press on the question button then does nothing at the end).
+    virtual void setButtonEnabled(ExerciseButton button, bool enabled) {
+        if (enabled) enableButton(button);
+    }
 
     virtual void setHighlightVisible(bool visible) = 0;
     virtual void setHighlightLeft(int left) = 0;

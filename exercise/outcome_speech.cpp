@@ -29,4 +29,12 @@ std::string givenUpSpeech(const std::string& metre, bool exercise_over) {
     return withMetre("abandon", metre, exercise_over);
 }
 
+std::string exerciseOverCaption(const std::string& grade) {
+    return "Exercice terminé : " + grade + "/20";
+}
+
+std::string withExerciseOver(const std::string& outcome_speech, const std::string& grade) {
+    return outcome_speech + ". Exercice terminé, note : " + grade + " sur 20";
+}
+
 }  // namespace battues

@@ -17,4 +17,12 @@ std::string wrongAnswerSpeech();
 // A question given up, with the metre it was: "abandon : 5 temps 2+3".
 std::string givenUpSpeech(const std::string& metre, bool exercise_over);
 
+// Shown under the board (Label9) once a teacher's exercise has asked its last question, with
+// the grade as the scoreboard writes it: "Exercice terminé : 15,5/20". The answer stays
+// readable on the board, where its drawing is highlighted, and is told aloud.
+std::string exerciseOverCaption(const std::string& grade);
+// Told after the last question's outcome: "juste : 5 temps 2+3. Exercice terminé, note : 15,5
+// sur 20".
+std::string withExerciseOver(const std::string& outcome_speech, const std::string& grade);
+
 }  // namespace battues

@@ -1,14 +1,43 @@
 // The question cycle: ask, check the answer, give up, replay.
+#include "common/number_text.h"
 #include "exercise/exercise.h"
 #include "exercise/outcome_speech.h"
+#include "exercise/question_order.h"
 #include "rhythm/metre_catalogue.h"
 
 namespace battues {
 
-bool Exercise::questionsRemain() const { return record_.rang >= 1 && record_.rang <= metre_count; }
+bool Exercise::questionsRemain() const {
+    if (full_exercise_) return record_.rang >= 1 && record_.rang <= metre_count;
+    return record_.nbquestions < settings_.questionCount();
+}
+
+void Exercise::advanceOrder() {
+    ++record_.rang;
+    if (full_exercise_) return;
+    // The round is used up: the next one is drawn now, so that ordre[rang] is always the
+    // next question's metre, never the one just asked.
+    if (record_.rang > static_cast<std::int32_t>(settings_.battues.size()) && questionsRemain())
+        shuffleRound(settings_.battues, record_.battue, record_.ordre, record_.rang, order_draw_);
+}
+
+void Exercise::showOutcome(const std::string& answer, const std::string& speech) {
+    if (full_exercise_ || questionsRemain()) {
+        view_.setCaption(Caption::Label9, answer);
+        view_.announce(speech);
+        return;
+    }
+    // A teacher's exercise is over: the question button stays in sight, disabled, so the
+    // pupil sees that no question is left.
+    view_.setButtonVisible(ExerciseButton::BitBtn1, true);
+    view_.setButtonEnabled(ExerciseButton::BitBtn1, false);
+    const std::string grade = gradeText(record_.moyenne, separator());
+    view_.setCaption(Caption::Label9, exerciseOverCaption(grade));
+    view_.announce(withExerciseOver(speech, grade));
+}
 
 void Exercise::BitBtn1Click() {
-    // After the 30th question the order offers no metre; the button is hidden by then.
+    // After the last question the order offers no metre; the button is hidden or disabled by then.
     if (!questionsRemain()) return;
     view_.setCaption(Caption::Label9, "");
     view_.setHighlightVisible(false);
@@ -16,7 +45,7 @@ void Exercise::BitBtn1Click() {
     ++record_.nbquestions;
     affiche();
     record_.battue = record_.ordre[static_cast<std::size_t>(record_.rang)];
-    posepro(record_.battue, metre_, clock_);
+    posepro(record_.battue, metre_, clock_, settings_.tempo);
     view_.setButtonVisible(ExerciseButton::BitBtn1, false);
     view_.enableButton(ExerciseButton::BitBtn4);
     view_.setButtonVisible(ExerciseButton::BitBtn4, true);
@@ -25,7 +54,7 @@ void Exercise::BitBtn1Click() {
     record_.arret = false;
     maj();
     record_.debut = record_.heure;
-    ++record_.rang;
+    advanceOrder();
     const std::string name = nombattue(record_.battue);
     if (!name.empty()) record_.reponse = name;
     view_.announce(newQuestionSpeech(record_.nbquestions));
@@ -47,8 +76,8 @@ void Exercise::verifie() {
         closing_right_answer_ = false;
         if (questionsRemain()) view_.setButtonVisible(ExerciseButton::BitBtn1, true);
         note();
-        view_.setCaption(Caption::Label9, record_.reponse);
-        view_.announce(rightAnswerSpeech(record_.reponse, !questionsRemain()));
+        showOutcome(record_.reponse,
+                    rightAnswerSpeech(record_.reponse, full_exercise_ && !questionsRemain()));
     } else {
         midi_.erreur();
         ++record_.nbfausses;
@@ -77,9 +106,8 @@ void Exercise::BitBtn3Click() {
     // highlight's message processing: its metre's name must not be shown, nor the signal heard.
     if (record_.nbquestions != question) return;
     const std::string answer = nombattue(record_.battue);
-    view_.setCaption(Caption::Label9, answer);
     // Told before the signal, which holds the thread for half a second.
-    view_.announce(givenUpSpeech(answer, !questionsRemain()));
+    showOutcome(answer, givenUpSpeech(answer, full_exercise_ && !questionsRemain()));
     midi_.hasard();
 }
 

@@ -1,5 +1,7 @@
 #include "exercise/question_order.h"
 
+#include <utility>
+
 namespace battues {
 
 void permute(std::int32_t count, QuestionOrder& ordre, std::int32_t& rang, UniformDraw& draw) {
@@ -17,6 +19,19 @@ void permute(std::int32_t count, QuestionOrder& ordre, std::int32_t& rang, Unifo
         while (ordre[slot] != empty_slot) slot = slot == count ? 1 : slot + 1;
         ordre[slot] = value;
     }
+    rang = 1;
+}
+
+void shuffleRound(const std::vector<std::int32_t>& battues, std::int32_t previous,
+                  QuestionOrder& ordre, std::int32_t& rang, UniformDraw& draw) {
+    for (int slot = 1; slot <= order_slots; ++slot) ordre[slot] = empty_slot;
+    const int count = static_cast<int>(battues.size());
+    for (int slot = 1; slot <= count; ++slot) ordre[slot] = battues[static_cast<std::size_t>(slot - 1)];
+    // Fisher-Yates over slots 1..count, drawn again whole while it would start with the metre
+    // just asked: every allowed order stays equally likely, and a redraw is needed 1 time in n.
+    do {
+        for (int slot = count; slot > 1; --slot) std::swap(ordre[slot], ordre[draw.draw(slot) + 1]);
+    } while (count > 1 && ordre[1] == previous);
     rang = 1;
 }
 

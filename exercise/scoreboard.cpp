@@ -1,4 +1,6 @@
 // The exercise start and the scoreboard: init, affiche, note, maj.
+#include <utility>
+
 #include "common/number_text.h"
 #include "exercise/exercise.h"
 #include "exercise/question_order.h"
@@ -12,7 +14,7 @@ constexpr std::int32_t points = 20;
 }  // namespace
 
 Exercise::Exercise(ExerciseView& view, TMidi& midi, Clock& clock, const LocaleFormat& locale,
-                   std::filesystem::path results_file)
+                   std::filesystem::path results_file, ExerciseSettings settings)
     : view_(view),
       midi_(midi),
       clock_(clock),
@@ -20,7 +22,9 @@ Exercise::Exercise(ExerciseView& view, TMidi& midi, Clock& clock, const LocaleFo
       results_file_(std::move(results_file)),
       player_(
           midi, clock, [this](const std::string& text) { view_.setCaption(Caption::Label1, text); },
-          [this] { view_.processMessages(); }) {}
+          [this] { view_.processMessages(); }),
+      settings_(std::move(settings)),
+      full_exercise_(settings_.isFull()) {}
 
 void Exercise::exerciseStart() {
     view_.setCaption(Caption::Label1, "");
@@ -43,8 +47,11 @@ void Exercise::init() {
     view_.setButtonVisible(ExerciseButton::BitBtn4, false);
     view_.setButtonVisible(ExerciseButton::BitBtn3, false);
     // A fresh seed for every exercise, so that two exercises are asked in different orders.
-    SeededDraw draw(entropySeed());
-    permute(metre_count, record_.ordre, record_.rang, draw);
+    order_draw_ = SeededDraw(entropySeed());
+    if (full_exercise_)
+        permute(metre_count, record_.ordre, record_.rang, order_draw_);
+    else
+        shuffleRound(settings_.battues, 0, record_.ordre, record_.rang, order_draw_);
     record_.reflexion = 0;
     record_.rang = 1;
 }

@@ -1,5 +1,8 @@
 #pragma once
-// The MIDI output seam: the four operations the program needs of a MIDI output device.
+// The MIDI output seam: what the program needs of a MIDI output device. Four operations of a
+// device (count, open, send one short message, close) and two of timing: readyToSound, so that a
+// stopped output starts before a playback's first note is stamped, and lastSoundingTime, when
+// the last message sent is heard.
 
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #include "rhythm/metre_catalogue.h"
 
+#include <vector>
+
 #include "common/random_draw.h"
 
 namespace battues {
@@ -44,14 +46,28 @@ constexpr std::array<MetreEntry, metre_count> catalogue = {{
 
 bool inCatalogue(int index) { return index >= 1 && index <= metre_count; }
 
+// The position in `tempos` of the question's mark: over the metre's own positions, or over
+// those within a teacher's range.
+int drawnPosition(const MetreEntry& entry, Clock& clock, const std::optional<TempoRange>& range) {
+    if (range) {
+        const std::vector<int> positions = markPositionsWithin(*range);
+        // An exercise file's range always holds a mark; one that holds none keeps the metre's own.
+        if (!positions.empty()) {
+            const int drawn = clockSeededDraw(clock, static_cast<int>(positions.size()));
+            return positions[static_cast<std::size_t>(drawn)];
+        }
+    }
+    return clockSeededDraw(clock, entry.draw_size) + entry.first_position;
+}
+
 }  // namespace
 
 const MetreEntry& metreEntry(int index) { return catalogue.at(static_cast<std::size_t>(index - 1)); }
 
-void posepro(int index, CurrentMetre& metre, Clock& clock) {
+void posepro(int index, CurrentMetre& metre, Clock& clock, const std::optional<TempoRange>& range) {
     if (!inCatalogue(index)) return;
     const MetreEntry& entry = metreEntry(index);
-    const int position = clockSeededDraw(clock, entry.draw_size) + entry.first_position;
+    const int position = drawnPosition(entry, clock, range);
     const int mark = tempos[static_cast<std::size_t>(position)];
     double unit = 60000.0 / mark;
     if (entry.unit == Third) unit *= third_unit_factor;
@@ -60,5 +76,11 @@ void posepro(int index, CurrentMetre& metre, Clock& clock) {
 }
 
 std::string nombattue(int index) { return inCatalogue(index) ? metreEntry(index).name : ""; }
+
+int metreNamed(std::string_view name) {
+    for (int index = 1; index <= metre_count; ++index)
+        if (name == metreEntry(index).name) return index;
+    return 0;
+}
 
 }  // namespace battues

@@ -3,9 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/clock.h"
+#include "rhythm/tempo_range.h"
 
 namespace battues {
 
@@ -41,9 +44,16 @@ const MetreEntry& metreEntry(int index);
 
 // Prepares metre `index` for playing: draws a mark, then sets `unite` and `motif`.
 // For an index outside 1..30 nothing happens at all, not even a draw.
-void posepro(int index, CurrentMetre& metre, Clock& clock);
+// Without `range` the mark is drawn over the metre's own positions; with it, over the
+// program's marks within the range (which must hold one), one clock-seeded draw either way.
+// A metre counted in thirds takes a third of the mark's beat as its unit in both cases.
+void posepro(int index, CurrentMetre& metre, Clock& clock,
+             const std::optional<TempoRange>& range = std::nullopt);
 
 // The metre's name, or the empty text outside 1..30.
 std::string nombattue(int index);
+
+// The index 1..30 of the metre named exactly `name` (UTF-8, as the board shows it), or 0.
+int metreNamed(std::string_view name);
 
 }  // namespace battues

@@ -1,6 +1,7 @@
 #pragma once
 // A mutex, and a scoped lock of it, that Clang's thread-safety analysis knows as locks: members
-// marked GUARDED_BY one of them cannot be touched without it.
+// marked GUARDED_BY one of them cannot be touched without it. And a thread's role, for members
+// that one thread alone touches.
 
 #include <chrono>
 #include <condition_variable>
@@ -46,5 +47,14 @@ private:
 };
 
 using MutexLock = ScopedLock<Mutex>;
+
+// Stands for what one thread alone touches: members GUARDED_BY a role are reached only from
+// functions that REQUIRE it, and the thread that owns the role claims it where it begins. It
+// locks nothing; it lets the analysis refuse a touch from any other thread's code.
+class CAPABILITY("thread role") ThreadRole {
+public:
+    // Called where the owning thread begins: from there on the role is held.
+    void claim() const ASSERT_CAPABILITY(this) {}
+};
 
 }  // namespace battues

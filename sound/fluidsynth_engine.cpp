@@ -29,6 +29,8 @@ constexpr double ms_per_second = 1000.0;
 constexpr int any_source = -1;
 // Our own stream, on the pulse protocol; FluidSynth's pulseaudio driver is never used.
 constexpr const char* pulse_driver = "pulseaudio";
+// FluidSynth's driver of the sound card itself, with no server between.
+constexpr const char* direct_card_driver = "alsa";
 // What one call of the synthesizer renders at most: twice what the stream asks at a time.
 constexpr std::size_t max_synth_frames = 2 * PulseOutput::max_render_frames;
 // Long enough for a loaded server to answer, short enough not to hold the window back much.
@@ -139,6 +141,13 @@ std::vector<std::string> FluidSynthEngine::driverOrder() const {
         for (const auto& name : audioDriverOrder(settings_.get()))
             if (name != pulse_driver) order.push_back(name);
     return order;
+}
+
+std::string FluidSynthEngine::directCardDriver() const { return direct_card_driver; }
+
+std::string FluidSynthEngine::noOutputAdvice() const {
+    return "is a sound server running? PulseAudio or PipeWire's pulse server "
+           "(sudo apt install pulseaudio) is what this program plays through.";
 }
 
 std::string FluidSynthEngine::findOutput(const std::vector<std::string>& drivers) {

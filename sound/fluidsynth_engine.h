@@ -25,6 +25,8 @@ public:
     std::string setUp() override;
     std::string describeFailure(const std::string& what) const override;
     std::vector<std::string> driverOrder() const override;
+    std::string directCardDriver() const override;
+    std::string noOutputAdvice() const override;
     std::string findOutput(const std::vector<std::string>& drivers) override;
     void prepareOutput(const std::vector<std::string>& drivers) override;
     bool startOutput(const std::vector<std::string>& drivers) override;

@@ -11,7 +11,6 @@ namespace battues {
 namespace {
 // The one handle this port hands out; any non-zero value would do.
 constexpr MidiHandle output_handle = 1;
-constexpr const char* direct_card_driver = "alsa";
 
 std::string joined(const std::vector<std::string>& items) {
     std::string text;
@@ -62,11 +61,11 @@ int SequencedPort::countOutputDevices() {
         if (!problem.empty()) {
             diagnostics_ << problem << std::flush;
         } else if ((found_driver_ = engine_->findOutput(engine_->driverOrder())).empty()) {
-            diagnostics_ << engine_->describeFailure(
-                                "battues: no audio output could be started (tried " +
-                                joined(engine_->driverOrder()) +
-                                "): is a sound server running? PulseAudio or PipeWire's pulse server "
-                                "(sudo apt install pulseaudio) is what this program plays through.")
+            // What to look at next is the platform's business: the engine says it.
+            const std::string advice = engine_->noOutputAdvice();
+            diagnostics_ << engine_->describeFailure("battues: no audio output could be started (tried " +
+                                                     joined(engine_->driverOrder()) + ")" +
+                                                     (advice.empty() ? "." : ": " + advice))
                          << std::flush;
         } else {
             available_ = true;
@@ -219,10 +218,12 @@ bool SequencedPort::startOutput(TimelinePoint now) {
 std::vector<std::string> SequencedPort::restartOrder() const {
     // Once a sound server has served, only servers are asked again: the card itself belongs
     // to the server, and asking it for every note would only fill the terminal with errors.
-    if (found_driver_ == direct_card_driver) return {found_driver_};
+    // (Driver names are never empty, so an engine with no card driver keeps every driver.)
+    const std::string direct_card = engine_->directCardDriver();
+    if (found_driver_ == direct_card) return {found_driver_};
     std::vector<std::string> order{found_driver_};
     for (const auto& name : engine_->driverOrder())
-        if (name != direct_card_driver && name != found_driver_) order.push_back(name);
+        if (name != direct_card && name != found_driver_) order.push_back(name);
     return order;
 }
 

@@ -14,7 +14,7 @@
 // with what it had queued and what it was sounding; the next note starts a working one. When
 // none can be had the port goes on silently, trying again at most every restart_interval.
 //
-// Threads and locks: see sound/README.md.
+// Threads and locks: see sound/README.md (and winsound/README.md for the Windows engine).
 
 #include <chrono>
 #include <condition_variable>
@@ -49,8 +49,9 @@ public:
     SequencedPort(const SequencedPort&) = delete;
     SequencedPort& operator=(const SequencedPort&) = delete;
 
-    // GUI thread. 1 once a SoundFont has loaded and an audio output can be had, else 0 (the
-    // engine is set up on the first call). No output is left running: nothing is to be heard yet.
+    // GUI thread. 1 once the engine is set up (a SoundFont loaded on Linux, the carried notes
+    // decoded on Windows) and an audio output can be had, else 0 (the engine is set up on the
+    // first call). No output is left running: nothing is to be heard yet.
     int countOutputDevices() override EXCLUDES(mutex_);
     // GUI thread. Hands out the output's handle; midi_error_no_device when there is no output.
     MidiResult open(MidiHandle& handle) override EXCLUDES(mutex_);
@@ -74,7 +75,8 @@ public:
     // delay of a playback that could not start in time.
     TimelinePoint lastSoundingTime() const override EXCLUDES(mutex_);
 
-    // Any thread. The audio driver that runs or last ran ("pulseaudio", ...), empty without output.
+    // Any thread. The audio driver that runs or last ran ("pulseaudio", "wasapi", ...), empty
+    // without output.
     std::string driverName() const EXCLUDES(mutex_);
     // Any thread. Whether the audio output is running now.
     bool outputRunning() const EXCLUDES(mutex_);

@@ -1,8 +1,10 @@
 #pragma once
 // The sound engine seam: a synthesizer with its sequencer and an audio output, as the port
-// drives it. The real one is FluidSynth; tests use a fake whose sequencer tick they move.
+// drives it. The real ones: FluidSynth with a General MIDI SoundFont on Linux
+// (FluidSynthEngine), and on Windows the notes the program carries, mixed in memory into a WASAPI
+// stream (RenderedNotesEngine); tests use a fake whose sequencer tick they move.
 // Every call comes from the port with its lock held, except destroying a DetachedOutput (see
-// sound/README.md for the threads and the lock order).
+// sound/README.md and winsound/README.md for the threads and the lock order).
 
 #include <cstdint>
 #include <functional>
@@ -30,14 +32,21 @@ public:
 
     virtual ~SoundEngine() = default;
 
-    // Makes the synthesizer and loads the first SoundFont that loads; on failure returns why,
-    // ready to be shown to the user, else an empty text. Called once.
+    // Makes ready what plays the notes (FluidSynth's synthesizer and the first SoundFont that
+    // loads; the Windows engine's decoded notes); on failure returns why, ready to be shown to
+    // the user, else an empty text. Called once.
     virtual std::string setUp() = 0;
     // `what` went wrong, followed by whatever the engine's library said about it.
     virtual std::string describeFailure(const std::string& what) const = 0;
 
     // The audio drivers this engine can use, in the order to try them.
     virtual std::vector<std::string> driverOrder() const = 0;
+    // The driver among them that plays on the sound card itself rather than through a sound
+    // server, empty when there is none: once a server has served, the port asks only servers.
+    virtual std::string directCardDriver() const { return {}; }
+    // What the user is asked to look at when no output could be started, in this platform's
+    // terms; empty when the engine has nothing to add.
+    virtual std::string noOutputAdvice() const { return {}; }
     // The first of `drivers` that can play now, empty when none can. Where a driver allows it,
     // the question is asked without making an output run.
     virtual std::string findOutput(const std::vector<std::string>& drivers) = 0;

@@ -14,18 +14,18 @@ NoteSequencer::NoteSequencer(const NoteTable& table)
     : frames_per_tick_(static_cast<std::uint64_t>(table.rate) / ms_per_second), mixer_(table) {}
 
 NoteSequencer::Tick NoteSequencer::tick() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return static_cast<Tick>(rendered_ / frames_per_tick_);
 }
 
 double NoteSequencer::renderedMs() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return static_cast<double>(static_cast<Tick>(rendered_ / frames_per_tick_)) +
            static_cast<double>(rendered_ % frames_per_tick_) / static_cast<double>(frames_per_tick_);
 }
 
 void NoteSequencer::schedule(const ShortMessage& message, Tick at) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const std::uint64_t present = rendered_ / frames_per_tick_;
     // Ticks wrap; the distance from the present does not, within half a turn.
     const auto ahead = static_cast<std::int32_t>(at - static_cast<Tick>(present));
@@ -36,22 +36,22 @@ void NoteSequencer::schedule(const ShortMessage& message, Tick at) {
 }
 
 void NoteSequencer::applyNow(const ShortMessage& message) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     play(message);
 }
 
 void NoteSequencer::cutVoices() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     mixer_.silence();
 }
 
 void NoteSequencer::removeScheduled() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     scheduled_.clear();
 }
 
 void NoteSequencer::render(float* interleaved, std::size_t frames) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const std::uint64_t end = rendered_ + frames;
     std::size_t next = 0;
     while (rendered_ < end) {

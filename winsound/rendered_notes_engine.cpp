@@ -40,6 +40,10 @@ std::string RenderedNotesEngine::describeFailure(const std::string& what) const 
     return what + '\n' + (said.empty() ? "" : device_->name() + " said: " + said + '\n');
 }
 
+std::string RenderedNotesEngine::noOutputAdvice() const {
+    return "is a playback device plugged in, and enabled and chosen as the default in Windows' sound settings?";
+}
+
 bool RenderedNotesEngine::offers(const std::vector<std::string>& drivers) const {
     return std::find(drivers.begin(), drivers.end(), device_->name()) != drivers.end();
 }
@@ -52,8 +56,10 @@ bool RenderedNotesEngine::openStream() {
     if (stream_ && stream_->failed()) stream_.reset();  // its device went away while it was paused
     if (!stream_) {
         stream_start_ms_ = sequencer_->renderedMs();
-        stream_ = device_->open(table_->rate, [this](float* interleaved, std::size_t frames) {
-            sequencer_->render(interleaved, frames);
+        // The stream's thread reaches the sequencer alone, never the engine: the sequencer
+        // locks itself, and outlives the stream.
+        stream_ = device_->open(table_->rate, [sequencer = sequencer_.get()](float* interleaved, std::size_t frames) {
+            sequencer->render(interleaved, frames);
         }, wake_);
     }
     return stream_ != nullptr;

@@ -3,6 +3,10 @@
 // sequencer into a stream of the audio device. Ticks are milliseconds of rendered audio, as the
 // seam says: the sequencer renders only for the stream, so what the stream has heard, in ms,
 // counted from the tick at which it was opened, is the tick heard.
+//
+// Threads: the port calls the engine with its lock held, as the seam says, so the engine's own
+// members need no lock of theirs. The stream's thread renders from the sequencer, which has its
+// own; the wake-up runs on the stream's thread under none (see winsound/README.md).
 
 #include <memory>
 #include <optional>
@@ -26,6 +30,7 @@ public:
     std::string setUp() override;
     std::string describeFailure(const std::string& what) const override;
     std::vector<std::string> driverOrder() const override { return {device_->name()}; }
+    std::string noOutputAdvice() const override;
     std::string findOutput(const std::vector<std::string>& drivers) override;
     void prepareOutput(const std::vector<std::string>& drivers) override;
     bool startOutput(const std::vector<std::string>& drivers) override;

@@ -87,11 +87,11 @@ WAVEFORMATEXTENSIBLE streamFormat(int rate) {
 class WasapiStream final : public AudioStream {
 public:
     WasapiStream(int rate, AudioDevice::Render render, AudioDevice::Notice notice)
-        : rate_(rate), render_(std::move(render)), notice_(std::move(notice)) {}
+        : rate_(rate), notice_(std::move(notice)), render_(std::move(render)) {}
 
     ~WasapiStream() override {
         {
-            std::lock_guard lock(state_mutex_);
+            MutexLock lock(state_mutex_);
             stopping_ = true;
         }
         if (command_event_) SetEvent(command_event_);
@@ -104,28 +104,28 @@ public:
 
     // Starts the stream's thread and waits until it has set the stream up; false, with why,
     // when it could not.
-    bool start(std::string& problem) {
+    bool start(std::string& problem) EXCLUDES(state_mutex_) {
         buffer_event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         command_event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         if (!buffer_event_ || !command_event_) return problem = failure("CreateEvent", HRESULT_FROM_WIN32(GetLastError())), false;
         thread_ = std::thread([this] { run(); });
-        std::unique_lock lock(state_mutex_);
-        set_up_changed_.wait(lock, [this] { return set_up_ != SetUp::waiting; });
+        MutexLock lock(state_mutex_);
+        while (set_up_ == SetUp::waiting) state_mutex_.wait(set_up_changed_);
         problem = problem_;
         return set_up_ == SetUp::ready;
     }
 
-    std::optional<double> heardMs() const override {
-        std::lock_guard lock(state_mutex_);
+    std::optional<double> heardMs() const override EXCLUDES(state_mutex_) {
+        MutexLock lock(state_mutex_);
         if (!clock_known_ || !want_playing_) return std::nullopt;
         return reported_heard_ms_ +
                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - reported_at_).count();
     }
     bool failed() const override { return failed_.load(); }
 
-    void setPlaying(bool playing) override {
+    void setPlaying(bool playing) override EXCLUDES(state_mutex_) {
         {
-            std::lock_guard lock(state_mutex_);
+            MutexLock lock(state_mutex_);
             want_playing_ = playing;
             // The clock read before a pause says nothing of the next run: wait for a fresh report.
             clock_known_ = false;
@@ -133,15 +133,16 @@ public:
         SetEvent(command_event_);
     }
 
-    void stopRendering() override {
-        std::lock_guard lock(render_mutex_);
+    void stopRendering() override EXCLUDES(render_mutex_) {
+        MutexLock lock(render_mutex_);
         rendering_ = false;
     }
 
 private:
     enum class SetUp { waiting, ready, failed };
 
-    void run() {
+    void run() EXCLUDES(state_mutex_, render_mutex_) {
+        stream_thread_.claim();
         ComApartment apartment;
         DWORD task_index = 0;
         const HANDLE task = AvSetMmThreadCharacteristicsW(render_task, &task_index);
@@ -150,7 +151,7 @@ private:
         if (FAILED(result)) problem = failure("CoInitializeEx", result);
         else result = setUpClient(problem);
         {
-            std::lock_guard lock(state_mutex_);
+            MutexLock lock(state_mutex_);
             set_up_ = SUCCEEDED(result) ? SetUp::ready : SetUp::failed;
             problem_ = problem;
         }
@@ -167,7 +168,7 @@ private:
         if (task) AvRevertMmThreadCharacteristics(task);
     }
 
-    HRESULT setUpClient(std::string& problem) {
+    HRESULT setUpClient(std::string& problem) REQUIRES(stream_thread_) {
         HRESULT result = defaultClient(client_, problem);
         if (FAILED(result)) return result;
         const WAVEFORMATEXTENSIBLE format = streamFormat(rate_);
@@ -191,14 +192,14 @@ private:
     }
 
     // Until the stream is closed, or fails.
-    HRESULT serve() {
+    HRESULT serve() REQUIRES(stream_thread_) EXCLUDES(state_mutex_, render_mutex_) {
         const HANDLE events[] = {command_event_, buffer_event_};
         for (;;) {
             // Paused, the thread sleeps until told otherwise: a silent program costs nothing.
             WaitForMultipleObjects(static_cast<DWORD>(std::size(events)), events, FALSE, started_ ? wake_interval_ms : INFINITE);
             bool playing = false;
             {
-                std::lock_guard lock(state_mutex_);
+                MutexLock lock(state_mutex_);
                 if (stopping_) return S_OK;
                 playing = want_playing_;
             }
@@ -216,12 +217,12 @@ private:
         }
     }
 
-    HRESULT startPlaying() {
+    HRESULT startPlaying() REQUIRES(stream_thread_) EXCLUDES(state_mutex_, render_mutex_) {
         UINT64 position = 0, counter = 0;
         HRESULT result = clock_->GetPosition(&position, &counter);
         if (FAILED(result)) return result;
         {
-            std::lock_guard lock(state_mutex_);
+            MutexLock lock(state_mutex_);
             position_at_start_ = position;
         }
         if (FAILED(result = fill())) return result;
@@ -231,7 +232,7 @@ private:
     }
 
     // Tops the queue up to queued_frames_ ahead of the endpoint.
-    HRESULT fill() {
+    HRESULT fill() REQUIRES(stream_thread_) EXCLUDES(state_mutex_, render_mutex_) {
         UINT32 padding = 0;
         HRESULT result = client_->GetCurrentPadding(&padding);
         if (FAILED(result)) return result;
@@ -240,7 +241,7 @@ private:
         BYTE* data = nullptr;
         if (FAILED(result = renderer_->GetBuffer(frames, &data))) return result;
         {
-            std::lock_guard lock(render_mutex_);
+            MutexLock lock(render_mutex_);
             if (rendering_) render_(reinterpret_cast<float*>(data), frames);
             else std::memset(data, 0, static_cast<std::size_t>(frames) * stereo * sizeof(float));
         }
@@ -248,7 +249,7 @@ private:
     }
 
     // What the endpoint plays now, as of the performance counter's reading that it gives.
-    HRESULT readClock() {
+    HRESULT readClock() REQUIRES(stream_thread_) EXCLUDES(state_mutex_) {
         UINT64 position = 0, counter_hns = 0;
         const HRESULT result = clock_->GetPosition(&position, &counter_hns);
         if (FAILED(result)) return result;
@@ -262,7 +263,7 @@ private:
                                  std::chrono::duration<double, std::milli>(age_ms));
         bool became_known = false;
         {
-            std::lock_guard lock(state_mutex_);
+            MutexLock lock(state_mutex_);
             reported_heard_ms_ = static_cast<double>(position) * ms_per_second / static_cast<double>(clock_frequency_);
             reported_at_ = read_at;
             // Known once the endpoint is seen playing this run: its position has moved.
@@ -273,34 +274,40 @@ private:
     }
 
     const int rate_;
-    AudioDevice::Render render_;
-    AudioDevice::Notice notice_;
     std::thread thread_;
+    // Made before the thread starts, closed after it has ended.
     HANDLE buffer_event_ = nullptr;   // set by the endpoint when it wants frames
     HANDLE command_event_ = nullptr;  // set by setPlaying and the destructor
 
-    // The stream's thread only.
-    ComPtr<IAudioClient> client_;
-    ComPtr<IAudioRenderClient> renderer_;
-    ComPtr<IAudioClock> clock_;
-    UINT32 buffer_frames_ = 0;
-    UINT32 queued_frames_ = 0;
-    UINT64 clock_frequency_ = 1;
-    bool started_ = false;
+    // What the stream's thread alone touches, once it runs.
+    ThreadRole stream_thread_;
+    AudioDevice::Notice notice_ GUARDED_BY(stream_thread_);
+    ComPtr<IAudioClient> client_ GUARDED_BY(stream_thread_);
+    ComPtr<IAudioRenderClient> renderer_ GUARDED_BY(stream_thread_);
+    ComPtr<IAudioClock> clock_ GUARDED_BY(stream_thread_);
+    UINT32 buffer_frames_ GUARDED_BY(stream_thread_) = 0;
+    UINT32 queued_frames_ GUARDED_BY(stream_thread_) = 0;
+    UINT64 clock_frequency_ GUARDED_BY(stream_thread_) = 1;
+    bool started_ GUARDED_BY(stream_thread_) = false;
 
-    mutable std::mutex state_mutex_;
-    std::condition_variable set_up_changed_;
-    SetUp set_up_ = SetUp::waiting;  // under state_mutex_, as is what follows
-    std::string problem_;
-    bool want_playing_ = false;
-    bool stopping_ = false;
-    bool clock_known_ = false;
-    UINT64 position_at_start_ = 0;
-    double reported_heard_ms_ = 0;
-    std::chrono::steady_clock::time_point reported_at_{};
+    // What the stream's thread and its callers share. Held briefly; no other lock is taken
+    // under it, and nothing is called under it.
+    mutable Mutex state_mutex_;
+    std::condition_variable_any set_up_changed_;
+    SetUp set_up_ GUARDED_BY(state_mutex_) = SetUp::waiting;
+    std::string problem_ GUARDED_BY(state_mutex_);
+    bool want_playing_ GUARDED_BY(state_mutex_) = false;
+    bool stopping_ GUARDED_BY(state_mutex_) = false;
+    bool clock_known_ GUARDED_BY(state_mutex_) = false;
+    UINT64 position_at_start_ GUARDED_BY(state_mutex_) = 0;
+    double reported_heard_ms_ GUARDED_BY(state_mutex_) = 0;
+    std::chrono::steady_clock::time_point reported_at_ GUARDED_BY(state_mutex_){};
 
-    std::mutex render_mutex_;  // held while rendering
-    bool rendering_ = true;    // under render_mutex_
+    // Held while rendering, so that stopRendering() returns only once no render runs. A render
+    // takes the sequencer's lock under it.
+    Mutex render_mutex_;
+    AudioDevice::Render render_ GUARDED_BY(render_mutex_);
+    bool rendering_ GUARDED_BY(render_mutex_) = true;
 
     std::atomic<bool> failed_{false};
 };
@@ -338,12 +345,12 @@ std::unique_ptr<AudioStream> WasapiDevice::open(int rate, Render render, Notice 
 }
 
 std::string WasapiDevice::lastProblem() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return problem_;
 }
 
 void WasapiDevice::setProblem(std::string problem) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     problem_ = std::move(problem);
 }
 

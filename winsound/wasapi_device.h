@@ -10,9 +10,9 @@
 // everything is heard a constant time later than the stream says, the server's own buffering.
 
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "sound/annotated_mutex.h"
 #include "winsound/audio_stream.h"
 
 namespace battues {
@@ -21,9 +21,9 @@ class WasapiDevice final : public AudioDevice {
 public:
     std::string name() const override { return "wasapi"; }
     // A default render endpoint exists and tells its mix format.
-    bool available() override;
-    std::unique_ptr<AudioStream> open(int rate, Render render, Notice notice) override;
-    std::string lastProblem() const override;
+    bool available() override EXCLUDES(mutex_);
+    std::unique_ptr<AudioStream> open(int rate, Render render, Notice notice) override EXCLUDES(mutex_);
+    std::string lastProblem() const override EXCLUDES(mutex_);
 
     // What the stream asks the endpoint to buffer.
     static constexpr int buffer_ms = 30;
@@ -32,10 +32,11 @@ public:
     static constexpr int queued_ms = 20;
 
 private:
-    void setProblem(std::string problem);
+    void setProblem(std::string problem) EXCLUDES(mutex_);
 
-    mutable std::mutex mutex_;
-    std::string problem_;
+    // Taken alone, never with another lock of the layer: the problem is asked from any thread.
+    mutable Mutex mutex_;
+    std::string problem_ GUARDED_BY(mutex_);
 };
 
 }  // namespace battues

@@ -16,7 +16,8 @@
 namespace battues::testing {
 
 struct WindowFixture {
-    explicit WindowFixture(std::filesystem::path results = "/nonexistent/Résultats.txt")
+    // By default a results folder that no one, root included, can make: a save fails.
+    explicit WindowFixture(std::filesystem::path results = "/proc/battues-unwritable/Résultats.txt")
         : clock(36'000'000, 1), form(midi, clock, locale, std::move(results)) {
         form.setErrorPresenter([this](const QString& text) { errors << text; });
         // The lights after a playback wait in virtual time too.

@@ -13,10 +13,16 @@
 namespace battues::testing {
 
 struct ExerciseFixture {
+    static constexpr const char* unwritable_results = "/proc/battues-unwritable/results.txt";
+
     // The clock starts at 10:00:00.000 local time; each reading moves it on 1 ms, so that
     // tempo draws taken one after the other differ.
-    explicit ExerciseFixture(std::filesystem::path results = "/nonexistent/results.txt")
-        : clock(36'000'000, 1), exercise(view, midi, clock, locale, std::move(results)) {
+    // By default a results folder that no one, root included, can make: a save fails.
+    // `settings`: a teacher's exercise, or the full one.
+    explicit ExerciseFixture(std::filesystem::path results = unwritable_results,
+                             ExerciseSettings settings = ExerciseSettings::full())
+        : clock(36'000'000, 1),
+          exercise(view, midi, clock, locale, std::move(results), std::move(settings)) {
         exercise.exerciseStart();
         port.clear();
     }
@@ -34,6 +40,11 @@ struct ExerciseFixture {
     }
     void stopAt(std::int64_t at_ms) {
         clock.at(at_ms, [this] { view.queue([this] { exercise.BitBtn3Click(); }); });
+    }
+    // Asks the next question and gives it up 10 ms in.
+    void askAndGiveUp() {
+        stopAt(clock.now() + 10);
+        exercise.BitBtn1Click();
     }
     // Makes the next question ask metre m (at slot `rang`).
     void nextQuestionIs(int m) { exercise.record().ordre[exercise.record().rang] = m; }

@@ -17,6 +17,7 @@ public:
     void setCaption(Caption label, const std::string& utf8) override { captions[label] = utf8; }
     void setButtonVisible(ExerciseButton button, bool visible) override { shown[button] = visible; }
     void enableButton(ExerciseButton button) override { enabled[button] = true; }
+    void setButtonEnabled(ExerciseButton button, bool on) override { enabled[button] = on; }
     void setHighlightVisible(bool visible) override { highlight_shown = visible; }
     void setHighlightLeft(int left) override { highlight_left = left; }
     void setHighlightTop(int top) override { highlight_top = top; }
@@ -45,6 +46,10 @@ public:
     bool isShown(ExerciseButton button) const {
         auto it = shown.find(button);
         return it != shown.end() && it->second;
+    }
+    bool isEnabled(ExerciseButton button) const {
+        auto it = enabled.find(button);
+        return it != enabled.end() && it->second;
     }
 
     std::map<Caption, std::string> captions;

@@ -1,5 +1,6 @@
 // The mapping of stamps onto sequencer ticks and how it tells a drift, the FluidSynth port's
-// no-device path, and what the pulse stream and probe say of a server that is not there.
+// no-device path and its advice, and what the pulse stream and probe say of a server that is not
+// there.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "sound/fluidsynth_engine.h"
 #include "sound/fluidsynth_port.h"
 #include "sound/pulse_output.h"
 #include "sound/pulse_probe.h"
@@ -79,6 +81,15 @@ TEST(FluidSynthPortTest, WithoutSoundFontThereIsNoDeviceAndTheMessageNamesThePac
     EXPECT_NE(text.find("sudo apt install timgm6mb-soundfont"), std::string::npos) << text;
     EXPECT_EQ(text.find("Aucun"), std::string::npos);  // the window's message is TMidi's business
     EXPECT_EQ(text.find("battues:"), text.rfind("battues:"));
+}
+
+TEST(FluidSynthPortTest, TheEngineTriesTheCardItselfLastAndAdvisesASoundServer) {
+    FluidSynthEngine engine({});
+    engine.setUp();  // no SoundFont: the settings, and with them the drivers, are there all the same
+    const auto order = engine.driverOrder();
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), engine.directCardDriver());
+    EXPECT_NE(engine.noOutputAdvice().find("sudo apt install pulseaudio"), std::string::npos) << engine.noOutputAdvice();
 }
 
 TEST(FluidSynthPortTest, EmptyOrUnknownHandlesAreRejected) {

@@ -119,5 +119,65 @@ TEST(MetreCatalogue, SameMillisecondSameTempo) {
     EXPECT_EQ(a.unite, b.unite);
 }
 
+// A teacher's range replaces each metre's own: every mark drawn is one of the program's marks
+// within it, each of them comes up, and a metre counted in thirds keeps its third unit.
+TEST(MetreCatalogue, ARangeDrawsOnlyTheProgramsMarksWithinIt) {
+    struct Case {
+        TempoRange range;
+        std::set<int> marks;
+    };
+    const Case cases[] = {
+        {{60, 96}, {60, 63, 66, 69, 72, 76, 80, 84, 88, 92, 96}},
+        {{40, 40}, {40}},
+        {{199, 208}, {200, 208}},
+        {{61, 63}, {63}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range.lowest);
+        std::vector<int> positions = markPositionsWithin(c.range);
+        std::set<int> listed;
+        for (int position : positions) listed.insert(tempos[static_cast<std::size_t>(position)]);
+        EXPECT_EQ(listed, c.marks);
+        for (int metre : {1, 2, 11, 16, 30}) {
+            SCOPED_TRACE(metre);
+            const bool third = metreEntry(metre).unit == UnitKind::Third;
+            std::set<int> seen;
+            for (std::int64_t reading = 0; reading < 600; ++reading) {
+                VirtualClock clock(reading * 7919);
+                CurrentMetre current;
+                posepro(metre, current, clock, c.range);
+                const double beat = third ? current.unite / third_unit_factor : current.unite;
+                const int mark = static_cast<int>(std::lround(60000.0 / beat));
+                ASSERT_TRUE(c.marks.count(mark)) << mark;
+                ASSERT_EQ(current.unite, third ? (60000.0 / mark) * third_unit_factor
+                                               : 60000.0 / mark);
+                ASSERT_EQ(current.motif, metreEntry(metre).pattern);
+                seen.insert(mark);
+            }
+            EXPECT_EQ(seen, c.marks);
+        }
+    }
+}
+
+TEST(MetreCatalogue, ARangeTakesOneClockSeededDrawOverItsMarks) {
+    // Range 60..96 holds positions 11..21: outcome r of a draw over 11 is position 11 + r.
+    const TempoRange range{60, 96};
+    for (const auto& [outcome, mark] : {std::pair{0, 60}, std::pair{4, 72}, std::pair{10, 96}}) {
+        SCOPED_TRACE(outcome);
+        VirtualClock clock;
+        clock.scriptUtcReadings({readingFor(11, outcome)});
+        CurrentMetre current;
+        posepro(10, current, clock, range);
+        EXPECT_EQ(current.unite, 60000.0 / mark);
+        EXPECT_EQ(clock.utcReadingCount(), 1);
+    }
+}
+
+TEST(MetreCatalogue, MetresAreFoundByTheirExactNames) {
+    for (int metre = 1; metre <= metre_count; ++metre) EXPECT_EQ(metreNamed(nombattue(metre)), metre);
+    for (const char* name : {"", "7 temps", "2 temps reguliers", "2 temps réguliers ", "1 Temps"})
+        EXPECT_EQ(metreNamed(name), 0) << name;
+}
+
 }  // namespace
 }  // namespace battues

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <map>
+#include <vector>
 
 #include "common/uniform_draw.h"
 #include "exercise/question_order.h"
@@ -125,6 +127,57 @@ TEST(QuestionOrder, ManyBuildsSpreadEveryMetreOverEveryPosition) {
     const double share = static_cast<double>(neighbour_steps) / (builds * 29);
     EXPECT_GT(share, 0.10);
     EXPECT_LT(share, 0.15);
+}
+
+// Rounds of a teacher's set, over many seeds: each round holds the set's metres once, the rest
+// of the slots empty, and never starts with the metre asked last unless it is the only one.
+TEST(QuestionOrder, ARoundOfASetHoldsEachMetreOnceAndNeverStartsWithThePrevious) {
+    struct Case {
+        std::vector<std::int32_t> battues;
+        std::int32_t previous;
+    };
+    const Case cases[] = {{{2, 5, 10}, 0}, {{2, 5, 10}, 5}, {{3, 4}, 4}, {{7}, 7},
+                          {{30, 1, 16, 22, 9}, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.previous);
+        std::vector<std::int32_t> sorted = c.battues;
+        std::sort(sorted.begin(), sorted.end());
+        const int n = static_cast<int>(c.battues.size());
+        for (std::uint64_t seed = 0; seed < 300; ++seed) {
+            SeededDraw draw(seed);
+            QuestionOrder ordre{};
+            std::int32_t rang = 9;
+            shuffleRound(c.battues, c.previous, ordre, rang, draw);
+            EXPECT_EQ(rang, 1);
+            std::vector<std::int32_t> round(ordre.begin() + 1, ordre.begin() + 1 + n);
+            if (n > 1) {
+                EXPECT_NE(round[0], c.previous) << seed;
+            }
+            std::sort(round.begin(), round.end());
+            EXPECT_EQ(round, sorted) << seed;
+            for (int slot = n + 1; slot <= order_slots; ++slot) EXPECT_EQ(ordre[slot], 100);
+        }
+    }
+}
+
+// Every order a round may take comes up, about equally often: for three metres after metre 5,
+// the four orders that do not start with 5.
+TEST(QuestionOrder, EveryAllowedOrderOfARoundComesUp) {
+    constexpr int rounds = 4000;
+    std::map<std::vector<std::int32_t>, int> seen;
+    SeededDraw draw(11);
+    for (int r = 0; r < rounds; ++r) {
+        QuestionOrder ordre{};
+        std::int32_t rang = 0;
+        shuffleRound({2, 5, 10}, 5, ordre, rang, draw);
+        ++seen[{ordre[1], ordre[2], ordre[3]}];
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    // A count of mean 1000 out of 4000: five standard deviations are about 137.
+    for (const auto& [order, count] : seen) {
+        EXPECT_NE(order[0], 5);
+        EXPECT_NEAR(count, rounds / 4, 140) << order[0] << order[1] << order[2];
+    }
 }
 
 }  // namespace

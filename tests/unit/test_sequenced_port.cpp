@@ -41,6 +41,8 @@ public:
     std::string setUp() override { return {}; }
     std::string describeFailure(const std::string& what) const override { return what; }
     std::vector<std::string> driverOrder() const override { return {"pulseaudio", "pipewire", "alsa"}; }
+    std::string directCardDriver() const override { return "alsa"; }
+    std::string noOutputAdvice() const override { return advice; }
     std::string findOutput(const std::vector<std::string>& drivers) override {
         ++finds;
         return can_start ? drivers.front() : std::string();
@@ -124,6 +126,7 @@ public:
 
     FakeClock& clock_;
     bool can_start = true;
+    std::string advice;  // what the engine tells the user to look at when no output starts
     bool fails_as_it_starts = false;
     bool never_tells = false;
     int tell_after_ms = 3;  // a stream kept ready tells within a few ms of playing again
@@ -168,6 +171,8 @@ struct Rig {
         std::string setUp() override { return fake.setUp(); }
         std::string describeFailure(const std::string& what) const override { return fake.describeFailure(what); }
         std::vector<std::string> driverOrder() const override { return fake.driverOrder(); }
+        std::string directCardDriver() const override { return fake.directCardDriver(); }
+        std::string noOutputAdvice() const override { return fake.noOutputAdvice(); }
         std::string findOutput(const std::vector<std::string>& drivers) override { return fake.findOutput(drivers); }
         void prepareOutput(const std::vector<std::string>& drivers) override { fake.prepareOutput(drivers); }
         bool startOutput(const std::vector<std::string>& drivers) override { return fake.startOutput(drivers); }
@@ -453,6 +458,29 @@ TEST(SequencedPort, WithoutAnyOutputTheNotesAreDroppedAndRetriedSparingly) {
     rig.engine->can_start = true;
     EXPECT_EQ(rig.send(note_on_84), midi_ok);
     EXPECT_TRUE(rig.port->outputRunning());
+}
+
+// With no output at all, the port names the drivers it tried, then what the engine advises, in
+// the engine's words alone: the advice is the platform's.
+TEST(SequencedPort, WithNoOutputAtAllTheMessageNamesTheDriversTriedThenTheEnginesAdvice) {
+    struct Case {
+        std::string advice;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"is the server up?", "battues: no audio output could be started (tried pulseaudio, pipewire, alsa): is the server up?"},
+        {"", "battues: no audio output could be started (tried pulseaudio, pipewire, alsa)."},
+    };
+    for (const Case& c : cases) {
+        FakeClock clock;
+        auto engine = std::make_unique<FakeEngine>(clock);
+        engine->can_start = false;
+        engine->advice = c.advice;
+        std::ostringstream diagnostics;
+        SequencedPort port(std::move(engine), clock, diagnostics, SequencedPort::Watching::by_caller);
+        EXPECT_EQ(port.countOutputDevices(), 0);
+        EXPECT_EQ(diagnostics.str(), c.said);
+    }
 }
 
 TEST(SequencedPort, ACardClockThatRunsSlowIsFollowedNoteByNote) {

@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,13 @@ struct FormFixture {
         : clock(36'000'000, 1),
           form(GetModuleHandleW(nullptr), midi, clock, locale, std::move(results)) {
         form.setErrorPresenter([this](const std::wstring& text) { errors.push_back(text); });
+        // The session's hold and its log, read instead of given to Windows and standard error.
+        form.sessionEnd().setHold({[this](const std::wstring& reason) {
+                                       held_reason = reason;
+                                       reasons_shown.push_back(reason);
+                                   },
+                                   [this] { held_reason.reset(); }});
+        form.sessionEnd().setDiagnostics(diagnostics);
         // The lights after a playback wait in virtual time too.
         form.Image1->setDeferred([this](TimelinePoint due, std::function<void()> step) {
             clock.at(VirtualClock::toMs(due), std::move(step));
@@ -109,7 +120,37 @@ struct FormFixture {
     FrenchLocaleFormat locale;
     win32::TForm1 form;
     std::vector<std::wstring> errors;
+    std::optional<std::wstring> held_reason;  // what holds the session's end now, if anything
+    std::vector<std::wstring> reasons_shown;  // every reason it was held with, in order
+    std::ostringstream diagnostics;
 };
+
+// A private folder for a results file.
+struct ResultsFolder {
+    ResultsFolder() {
+        const auto unique = std::chrono::steady_clock::now().time_since_epoch().count();
+        path = std::filesystem::temp_directory_path() / ("battues-form-" + std::to_string(unique));
+        std::filesystem::create_directories(path);
+    }
+    ~ResultsFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+// Whether the window has asked the message loop to end.
+inline bool quitPosted() {
+    MSG quit{};
+    return PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+inline std::string contentOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 // The window's picture as it draws it (board child included), as 0x00RRGGBB pixels, row by row.
 struct Snapshot {

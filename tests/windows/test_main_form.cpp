@@ -15,6 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FormFixture;
+using testing::quitPosted;
+using testing::ResultsFolder;
 
 RECT rectIn(HWND parent, HWND child) {
     RECT area{};
@@ -283,25 +285,6 @@ TEST(MainForm, ThirtyQuestionsThenNoMore) {
     EXPECT_FALSE(f.form.BitBtn1->isVisible());
     EXPECT_TRUE(f.form.BitBtn4->isVisible());
     EXPECT_EQ(f.form.Label3.caption(), L"Questions: 30");
-}
-
-// A private folder for a results file.
-struct ResultsFolder {
-    ResultsFolder() {
-        const auto unique = std::chrono::steady_clock::now().time_since_epoch().count();
-        path = fs::temp_directory_path() / ("battues-form-" + std::to_string(unique));
-        fs::create_directories(path);
-    }
-    ~ResultsFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-bool quitPosted() {
-    MSG quit{};
-    return PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
 }
 
 TEST(MainForm, QuitWithoutAQuestionClosesAndWritesNothing) {

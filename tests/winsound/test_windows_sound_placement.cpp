@@ -218,6 +218,12 @@ TEST(WindowsSoundPlacement, AFailedStreamIsReplacedAndTheNewOneKeepsTime) {
     expectHeardAsMeant(rig, "on the first stream and on the second");
 }
 
+// What the Windows program tells of a failed set-up holds nothing of the Linux program's advice.
+void expectNoLinuxAdvice(const std::string& said) {
+    for (const char* linux_word : {"apt ", "alsa", "pulseaudio", "PulseAudio", "PipeWire"})
+        EXPECT_EQ(said.find(linux_word), std::string::npos) << linux_word << " in: " << said;
+}
+
 TEST(WindowsSoundPlacement, WithoutAnEndpointThereIsNoDeviceAndTheUserIsTold) {
     Rig rig;
     rig.endpoint.available = false;
@@ -227,7 +233,11 @@ TEST(WindowsSoundPlacement, WithoutAnEndpointThereIsNoDeviceAndTheUserIsTold) {
     TMidi midi(*rig.port, clock, [&](const std::string& message) { shown.push_back(message); });
     EXPECT_EQ(midi.ouverture, midi_numbers::no_device_result);
     EXPECT_EQ(shown, std::vector<std::string>{"Aucun instrument MIDI n'a été trouvé"});
-    EXPECT_NE(rig.diagnostics.str().find(rig.endpoint.problem), std::string::npos) << rig.diagnostics.str();
+    const std::string said = rig.diagnostics.str();
+    EXPECT_NE(said.find("(tried fake): is a playback device plugged in"), std::string::npos) << said;
+    EXPECT_NE(said.find("Windows' sound settings"), std::string::npos) << said;
+    EXPECT_NE(said.find(rig.endpoint.problem), std::string::npos) << said;
+    expectNoLinuxAdvice(said);
     EXPECT_EQ(rig.endpoint.opens, 0);
 }
 
@@ -236,6 +246,7 @@ TEST(WindowsSoundPlacement, NotesThatCannotBePlayedMeanNoDevice) {
     Rig rig(testing::table(44100, {testing::note(60, testing::constant(10, 1), {{10, {}}})}));
     EXPECT_EQ(rig.port->countOutputDevices(), 0);
     EXPECT_NE(rig.diagnostics.str().find("not a whole number of frames per ms"), std::string::npos) << rig.diagnostics.str();
+    expectNoLinuxAdvice(rig.diagnostics.str());
 }
 
 }  // namespace

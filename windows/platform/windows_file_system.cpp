@@ -271,7 +271,7 @@ void removeLeftoverTemporaries(const fs::path& file) {
 
 std::string resultsFileText(std::string_view utf8) { return win32::toAnsiCodePage(utf8); }
 
-// As the original has it: C:\Solfanterra\Résultats.txt.
+// Where the program has always kept its results: C:\Solfanterra\Résultats.txt.
 fs::path defaultResultsFile() { return fs::path(u8"C:\\Solfanterra\\Résultats.txt"); }
 
 }  // namespace battues

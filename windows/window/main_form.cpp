@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <iostream>
+
 #include "exercise/board_focus.h"
 #include "windows/platform/utf16.h"
 #include "windows/window/board_accessible.h"
@@ -41,6 +43,8 @@ namespace {
 
 constexpr const wchar_t* class_name = L"BattuesForm";
 constexpr LPARAM key_was_down = LPARAM{1} << 30;  // a held key repeating
+// Posted by a refused session end: its error is shown once the system has its answer.
+constexpr UINT show_session_end_error = WM_APP + 3;
 
 bool held(int virtual_key) { return GetKeyState(virtual_key) < 0; }
 
@@ -115,6 +119,9 @@ TForm1::TForm1(HINSTANCE module, TMidi& midi, Clock& clock, const LocaleFormat& 
     window_ = CreateWindowExW(0, class_name, window_title,
                               WS_POPUP | WS_CLIPCHILDREN, 0, 0, layout::width, layout::height,
                               nullptr, nullptr, module, this);
+    session_end_ = std::make_unique<SessionEnd>(
+        *exercise_, SessionEnd::systemHold(window_),
+        [this](const std::string& error) { showError(error); }, std::cerr);
     createControls();
     FormCreate();
 }
@@ -279,7 +286,8 @@ void TForm1::paint(HDC target, const RECT& part) {
         GetClientRect(window_, &area);
         FillRect(dc, &area, window_brush_.get());
         const HFONT font = label_font_.get();
-        // Creation order is drawing order: a later control lies over an earlier one.
+        // The form's stacking order, the one the Qt window creates its controls in: a later
+        // control is drawn over an earlier one.
         for (const SurfaceLabel* each : {&Label3, &Label4, &Label1, &Label2, &Label5, &Label6,
                                          &Label7, &Label8, &Label9})
             each->paint(dc, font);
@@ -344,6 +352,14 @@ LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
             // failed save keeps the window open with its error.
             if (exercise_->windowClosing()) closeWindow();
             return 0;
+        case WM_QUERYENDSESSION:
+            if (session_end_->queryEnd()) return TRUE;
+            PostMessageW(window, show_session_end_error, 0, 0);
+            return FALSE;
+        case WM_ENDSESSION:
+            if (session_end_->ended(wparam != FALSE)) closeWindow();
+            return 0;
+        case show_session_end_error: session_end_->showPendingError(); return 0;
         default: break;
     }
     return DefWindowProcW(window, message, wparam, lparam);

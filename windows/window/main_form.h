@@ -17,6 +17,7 @@
 #include "windows/window/gdi_handles.h"
 #include "windows/window/glyph_button.h"
 #include "windows/window/program_pictures.h"
+#include "windows/window/session_end.h"
 #include "windows/window/surface_label.h"
 
 namespace battues::win32 {
@@ -41,6 +42,8 @@ public:
     Exercise& exercise() { return *exercise_; }
     // Replaces the error box (tests record the text instead of showing a modal box).
     void setErrorPresenter(std::function<void(const std::wstring&)> present);
+    // What the window does when the Windows session ends (its hold and its log, for tests).
+    SessionEnd& sessionEnd() { return *session_end_; }
 
     // The controls under their layout names, for the window tests.
     std::unique_ptr<GlyphButton> BitBtn1;  // question button: ask a new question
@@ -107,6 +110,7 @@ private:
     HWND tooltips_ = nullptr;
     std::unique_ptr<Exercise> exercise_;
     std::function<void(const std::wstring&)> present_error_;
+    std::unique_ptr<SessionEnd> session_end_;
     FormAccessible* accessible_;
 };
 
