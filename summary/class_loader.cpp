@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "common/locale_format.h"
@@ -82,6 +84,25 @@ void addLinkProblems(const FoundFile& file, const Pupil& owner, const UserLookup
     }
 }
 
+// Sets `exercises` to the names the lines give, sorted, the full exercise's first, and gives
+// each its index. A file's lines mostly name one exercise: only a change of name is looked up.
+std::map<std::string, std::int32_t> indexExercises(
+    const std::vector<std::shared_ptr<const FileReading>>& readings, std::vector<std::string>& exercises) {
+    std::set<std::string> names{std::string()};
+    for (const auto& reading : readings) {
+        const std::string* previous = nullptr;
+        for (const ReadLine& line : reading->lines) {
+            if (previous != nullptr && *previous == line.values.exerciseName) continue;
+            previous = &line.values.exerciseName;
+            names.insert(*previous);
+        }
+    }
+    exercises.assign(names.begin(), names.end());
+    std::map<std::string, std::int32_t> index;
+    for (std::size_t i = 0; i < exercises.size(); ++i) index[exercises[i]] = static_cast<std::int32_t>(i);
+    return index;
+}
+
 }  // namespace
 
 DateOrder systemDateOrder() { return dateOrderOf(SystemLocaleFormat()); }
@@ -121,6 +142,7 @@ LoadedClass ClassLoader::load(const std::vector<fs::path>& sources) {
     std::size_t total = 0;
     for (const auto& reading : readings) total += reading->lines.size();
     results.records.reserve(total);
+    const std::map<std::string, std::int32_t> exercise_index = indexExercises(readings, results.exercises);
     for (std::size_t f = 0; f < scan.files.size(); ++f) {
         const FileReading& reading = *readings[f];
         const fs::path& file = scan.files[f].path;
@@ -140,7 +162,8 @@ LoadedClass ClassLoader::load(const std::vector<fs::path>& sources) {
             const LocalDateTime& when = line.values.when;
             results.records.push_back(
                 {localSeconds(when.year, when.month, when.day, when.hour, when.minute, when.second),
-                 line.values.totals, line.values.averageSeconds, pupil, file_index, line.number});
+                 line.values.totals, line.values.averageSeconds, pupil, file_index, line.number,
+                 exercise_index.at(line.values.exerciseName)});
         }
         for (const DateOrder order : every_date_order) {
             const GuessedDates& guessed = reading.guessed[static_cast<std::size_t>(order)];

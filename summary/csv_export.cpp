@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view row_end = "\r\n";
 constexpr std::string_view header_names[] = {
-    "Élève", "Nom complet", "Date et heure", "Questions", "Justes", "Fausses", "Abandons",
+    "Élève", "Nom complet", "Date et heure", "Exercice", "Questions", "Justes", "Fausses", "Abandons",
     "Rapidité (s)", "Note sur 20", "Fichier", "Ligne"};
 constexpr std::size_t bytes_per_row = 160;
 constexpr std::size_t rows_per_slice = 50000;
@@ -86,6 +86,7 @@ void appendWhole(std::string& out, std::int64_t value) {
 void appendRows(std::string& out, const ClassResults& results, const std::int32_t* first,
                 const std::int32_t* last, char separator, CsvForm form,
                 const std::vector<std::string>& pupil_cells,
+                const std::vector<std::string>& exercise_cells,
                 const std::vector<std::string>& file_cells) {
     out.reserve(static_cast<std::size_t>(last - first) * bytes_per_row);
     for (const std::int32_t* row = first; row != last; ++row) {
@@ -93,6 +94,8 @@ void appendRows(std::string& out, const ClassResults& results, const std::int32_
         out += pupil_cells[static_cast<std::size_t>(record.pupil)];
         out += separator;
         appendIsoDateTime(out, record.when);
+        out += separator;
+        out += exercise_cells[static_cast<std::size_t>(record.exercise)];
         out += separator;
         appendWhole(out, record.totals.nbquestions);
         out += separator;
@@ -125,6 +128,10 @@ std::vector<std::string> csvPieces(const ClassResults& results,
     pupil_cells.reserve(results.pupils.size());
     for (const Pupil& pupil : results.pupils)
         pupil_cells.push_back(quotedCell(pupil.account) + separator + quotedCell(pupil.fullName));
+    std::vector<std::string> exercise_cells;
+    exercise_cells.reserve(results.exercises.size());
+    for (std::size_t i = 0; i < results.exercises.size(); ++i)
+        exercise_cells.push_back(quotedCell(results.exerciseLabel(static_cast<std::int32_t>(i))));
 
     // A big class's rows are written in slices on a few threads, then joined.
     const std::size_t slices = std::clamp<std::size_t>(
@@ -136,7 +143,8 @@ std::vector<std::string> csvPieces(const ClassResults& results,
         const std::int32_t* first = rows.data() + rows.size() * k / slices;
         const std::int32_t* last = rows.data() + rows.size() * (k + 1) / slices;
         auto write = [&, first, last, k] {
-            appendRows(parts[k + 1], results, first, last, separator, form, pupil_cells, file_cells);
+            appendRows(parts[k + 1], results, first, last, separator, form, pupil_cells, exercise_cells,
+                       file_cells);
         };
         if (k + 1 == slices)
             write();

@@ -190,7 +190,7 @@ def check_hostile_names(work):
     pupils = sorted(row[0] for row in rows[1:])
     check(pupils == ["e\x1b]0;pwned\x07\x1b[2J\ufffd31mvil", "j\ufffdr\ufffdme"],
           f"pupils in the CSV: {pupils!r}")
-    check(all("\ufffd" in row[9] or "pwned" in row[9] for row in rows[1:]), "file column")
+    check(all("\ufffd" in row[10] or "pwned" in row[10] for row in rows[1:]), "file column")
 
 
 def check_links(work):

@@ -24,6 +24,7 @@ struct ShapeCase {
     LocalDateTime when;  // checked when error is none
     double average;
     std::optional<double> grade;
+    std::string exerciseName = {};  // a teacher's exercise; empty for the full exercise
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
@@ -39,7 +40,12 @@ TEST_P(ResultsLineShapeTest, ReadsWhatTheLineSays) {
     summary::expectSameSecond(v.when, c.when);
     EXPECT_EQ(v.averageSeconds, c.average);
     EXPECT_EQ(v.totals.grade(), c.grade);
+    EXPECT_EQ(v.exerciseName, c.exerciseName);
 }
+
+const std::string named_title_start = " Reconnaissance auditive de battues (";
+const std::string named_counters =
+    " , Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, Rapidité: 7,90 sec., Note: 12,85";
 
 constexpr LocalDateTime worked_example_time{2024, 3, 5, 14, 7, 9, 0};
 constexpr LocalDateTime midnight{2024, 3, 6, 0, 0, 0, 0};
@@ -133,6 +139,26 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"TwentyNinthOfFebruaryOfAYearThatHasNone",
                   "29/02/23 14:07:09" + title_and_counters + "Rapidité: 7,90 sec., Note: 20",
                   DateOrder::day_first, LineError::bad_date, {}, 0, {}},
+        ShapeCase{"TeachersExerciseGivesItsName",
+                  "05/03/2024 14:07:09" + named_title_start + "Débutants)" + named_counters,
+                  DateOrder::day_first, LineError::none, worked_example_time, 7.9, 12.85, "Débutants"},
+        // Written by another program: parentheses inside the name, up to the last one before
+        // the questions' label.
+        ShapeCase{"NameHoldingParentheses",
+                  "05/03/2024 14:07:09" + named_title_start + "Niveau (2) : mesures)" + named_counters,
+                  DateOrder::day_first, LineError::none, worked_example_time, 7.9, 12.85,
+                  "Niveau (2) : mesures"},
+        ShapeCase{"NameHoldingTheTitle",
+                  "05/03/2024 14:07:09" + named_title_start + "Reconnaissance auditive de battues)" +
+                      named_counters,
+                  DateOrder::day_first, LineError::none, worked_example_time, 7.9, 12.85,
+                  "Reconnaissance auditive de battues"},
+        ShapeCase{"NameNeverClosed",
+                  "05/03/2024 14:07:09" + named_title_start + "Débutants" + named_counters,
+                  DateOrder::day_first, LineError::not_an_exercise_line, {}, 0, {}},
+        ShapeCase{"SomethingElseAfterTheTitle",
+                  "05/03/2024 14:07:09 Reconnaissance auditive de battues [Débutants]" + named_counters,
+                  DateOrder::day_first, LineError::not_an_exercise_line, {}, 0, {}},
         ShapeCase{"DateWithAFrenchMonthName",
                   "05 mars 2024 14:07:09" + title_and_counters + "Rapidité: 7,90 sec., Note: 20",
                   DateOrder::day_first, LineError::none, worked_example_time, 7.9, 20},
