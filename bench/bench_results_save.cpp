@@ -79,7 +79,7 @@ Timing timeSaves(const fs::path& file, const std::string& old_content, int repet
                  const ContentWriter& writer) {
     const battues::FrenchLocaleFormat french;
     const battues::ResultsLineValues line{{2024, 3, 5, 14, 7, 9}, {11, 9, 3, 2, 180.0 / 14.0},
-                                          87.0 / 11};
+                                          87.0 / 11, {}};
 
     std::vector<double> times;
     for (int i = 0; i < repetitions; ++i) {

@@ -40,8 +40,9 @@ ExitSave Exercise::saveBeforeExit() {
 
 void Exercise::Sauveresul() {
     appendResultsLine(results_file_, [&] {
+        // A teacher's exercise names itself in the line; the full exercise has no name.
         const ResultsLineValues line{clock_.localNow(), record_,
-                                     record_.reflexion / record_.nbquestions};
+                                     record_.reflexion / record_.nbquestions, settings_.name};
         return exerciseLine(line, locale_);
     });
 }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "results/month_names.h"
+
 namespace battues {
 
 namespace {
@@ -24,6 +26,25 @@ constexpr int first_two_digit_year_of_the_1900s = 69;
 constexpr int nineteen_hundred = 1900;
 constexpr int two_thousand = 2000;
 constexpr char gap_between_separators = '|';
+constexpr std::size_t longest_day_or_month_digits = 2;
+constexpr std::size_t two_digit_year = 2;
+constexpr std::int32_t key_year = 10000;
+constexpr std::int32_t key_month = 100;
+
+// Where the day, the month and the year stand in each order.
+struct Places {
+    std::size_t day;
+    std::size_t month;
+    std::size_t year;
+};
+constexpr Places placesOf(DateOrder order) {
+    switch (order) {
+    case DateOrder::day_first: return {0, 1, 2};
+    case DateOrder::month_first: return {1, 0, 2};
+    case DateOrder::year_first: return {2, 1, 0};
+    }
+    return {0, 1, 2};
+}
 
 struct TwelveHourMarkers {
     std::string_view morning;
@@ -40,8 +61,22 @@ constexpr TwelveHourMarkers twelve_hour_markers[] = {
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isWordCharacter(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '.';
+// Letters beyond ASCII belong to words ("févr.", "Mär"): Windows-1252's letters, and in UTF-8
+// the letters of Latin-1 (0xC3 and the byte after it). Other characters (a no-break space
+// before "PM") stay between words.
+constexpr unsigned char first_latin1_letter = 0xC0;
+constexpr unsigned char latin1_times_sign = 0xD7;
+constexpr unsigned char latin1_division_sign = 0xF7;
+constexpr unsigned char utf8_latin1_lead = 0xC3;
+constexpr unsigned char first_utf8_continuation = 0x80;
+constexpr unsigned char last_utf8_continuation = 0xBF;
+
+bool isWordCharacterAt(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) return std::isalpha(byte) != 0 || byte == '.';
+    if (byte >= first_latin1_letter) return byte != latin1_times_sign && byte != latin1_division_sign;
+    return byte >= first_utf8_continuation && byte <= last_utf8_continuation && at > 0 &&
+           static_cast<unsigned char>(text[at - 1]) == utf8_latin1_lead;
 }
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -75,6 +110,21 @@ int fullYear(int written, std::size_t digits) {
                                                                      : two_thousand);
 }
 
+// Adds a number (or a month name, of no digits) that starts at `at`, the gap since `gap_start`
+// joining the form's separators; false when the line holds too many.
+bool addNumber(LineDate& line, int value, std::size_t digits, std::string_view text,
+               std::size_t gap_start, std::size_t at) {
+    if (line.count == LineDate::most_numbers) return false;
+    if (line.count == 1 || line.count == 2) {
+        if (line.count == 2) line.form.separators += gap_between_separators;
+        line.form.separators.append(text.substr(gap_start, at - gap_start));
+    }
+    line.numbers[line.count] = value;
+    line.digits[line.count] = digits;
+    ++line.count;
+    return true;
+}
+
 }  // namespace
 
 bool LineDate::yearFirst() const {
@@ -82,12 +132,29 @@ bool LineDate::yearFirst() const {
            (digits[0] >= shortest_year_digits_first || numbers[0] > last_day_of_any_month);
 }
 
-std::optional<DateOrder> LineDate::provenOrder() const {
-    if (!readable) return std::nullopt;
-    if (yearFirst()) return DateOrder::year_first;
-    if (numbers[0] > last_month && numbers[1] <= last_month) return DateOrder::day_first;
-    if (numbers[1] > last_month && numbers[0] <= last_month) return DateOrder::month_first;
-    return std::nullopt;
+std::int32_t LineDate::dateKeyIn(DateOrder order) const {
+    if (!readable) return 0;
+    if (yearFirst() && order != DateOrder::year_first) return 0;
+    const Places places = placesOf(order);
+    if (form.namedMonthPlace >= 0 && static_cast<std::size_t>(form.namedMonthPlace) != places.month)
+        return 0;
+    const std::size_t year_digits = digits[places.year];
+    if (digits[places.day] == 0 || digits[places.day] > longest_day_or_month_digits ||
+        digits[places.month] > longest_day_or_month_digits || year_digits == 0 ||
+        (order == DateOrder::year_first && year_digits < two_digit_year))
+        return 0;
+    const int day = numbers[places.day];
+    const int month = numbers[places.month];
+    const int year = fullYear(numbers[places.year], year_digits);
+    if (month < 1 || month > last_month || day < 1 || day > daysInMonth(year, month)) return 0;
+    return year * key_year + month * key_month + day;
+}
+
+DateOrders LineDate::possibleOrders() const {
+    DateOrders orders = 0;
+    for (const DateOrder order : every_date_order)
+        if (dateKeyIn(order) != 0) orders |= bitOf(order);
+    return orders;
 }
 
 LineDate lineDateOf(std::string_view text) {
@@ -106,25 +173,23 @@ LineDate lineDateOf(std::string_view text) {
             // A signed number after the time is a time zone's offset (+0100).
             const bool zone_offset = line.count > date_numbers && i > 0 &&
                                      (text[i - 1] == '+' || text[i - 1] == '-');
-            if (!zone_offset) {
-                if (line.count == LineDate::most_numbers) {
-                    too_many = true;
-                } else {
-                    if (line.count == 1 || line.count == 2) {
-                        if (line.count == 2) line.form.separators += gap_between_separators;
-                        line.form.separators.append(text.substr(gap_start, i - gap_start));
-                    }
-                    line.numbers[line.count] = value;
-                    line.digits[line.count] = end - i;
-                    ++line.count;
-                }
-            }
+            if (!zone_offset) too_many |= !addNumber(line, value, end - i, text, gap_start, i);
             i = end;
             gap_start = i;
-        } else if (isWordCharacter(c) && c != '.') {
+        } else if (isWordCharacterAt(text, i) && c != '.') {
             std::size_t end = i;
-            while (end < text.size() && isWordCharacter(text[end])) ++end;
-            if (line.count >= date_numbers) readMarker(text.substr(i, end - i), line);
+            while (end < text.size() && isWordCharacterAt(text, end)) ++end;
+            const std::string_view word = text.substr(i, end - i);
+            const int month = line.count < date_numbers && line.form.namedMonthPlace < 0
+                                  ? monthOfName(word)
+                                  : 0;
+            if (month != 0) {
+                line.form.namedMonthPlace = static_cast<int>(line.count);
+                addNumber(line, month, 0, text, gap_start, i);
+                gap_start = end;
+            } else if (line.count >= date_numbers) {
+                readMarker(word, line);
+            }
             i = end;
         } else {
             ++i;
@@ -140,22 +205,12 @@ LineDate lineDateOf(std::string_view text) {
 }
 
 DateTimeError readDateTime(const LineDate& line, DateOrder order, LocalDateTime& when) {
-    if (!line.readable) return DateTimeError::bad_date;
-    int day = 0;
-    int month = 0;
-    int year = 0;
-    if (line.yearFirst()) {
-        year = fullYear(line.numbers[0], line.digits[0]);
-        month = line.numbers[1];
-        day = line.numbers[2];
-    } else {
-        const bool day_first = order != DateOrder::month_first;
-        day = line.numbers[day_first ? 0 : 1];
-        month = line.numbers[day_first ? 1 : 0];
-        year = fullYear(line.numbers[2], line.digits[2]);
-    }
-    if (month < 1 || month > last_month || day < 1 || day > daysInMonth(year, month))
-        return DateTimeError::bad_date;
+    if (line.yearFirst()) order = DateOrder::year_first;
+    const std::int32_t key = line.dateKeyIn(order);
+    if (key == 0) return DateTimeError::bad_date;
+    const int year = key / key_year;
+    const int month = key / key_month % key_month;
+    const int day = key % key_month;
     when.year = year;
     when.month = month;
     when.day = day;

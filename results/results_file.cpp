@@ -75,16 +75,17 @@ void appendResultsLine(const fs::path& file, const std::function<std::string()>&
     if (lock.outcome() != LockOutcome::locked) failCannotCreate(file);
     removeLeftoverTemporaries(file);
 
-    // Anything standing at the file's name, a directory included, is loaded rather than
-    // replaced by a fresh file with the header: loading it is what fails then.
-    if (!fs::exists(fs::status(file, ignored))) {
+    // Only where nothing stands does a fresh file with the header begin. Anything else at the
+    // name (a folder, a FIFO, a device, links in a loop) is for the read to refuse, and the
+    // system that reads it is the one to tell: the C++ library may see nothing at such a name.
+    RegularFileContent loaded =
+        readRegularFile(file, limits.largest_file_bytes, new_line_headroom);
+    if (loaded.error == ReadError::missing) {
         std::string created = resultsFileText(results_header_line);
         created += line_break;
         writer(file, created);
+        loaded = readRegularFile(file, limits.largest_file_bytes, new_line_headroom);
     }
-
-    RegularFileContent loaded =
-        readRegularFile(file, limits.largest_file_bytes, new_line_headroom);
     if (loaded.error != ReadError::none) failCannotOpen(file);
     std::string content = std::move(loaded.bytes);
     if (!endsEveryLineWithCrLf(content)) content = withCrLfBreaks(content, new_line_headroom);

@@ -12,6 +12,12 @@ namespace {
 // The labels of the line, in their order; the writer and the parser both use them.
 constexpr std::string_view title = "Reconnaissance auditive de battues";
 constexpr std::string_view questions_label = " , Questions: ";  // the blank after the title first
+// A teacher's exercise's name, between the title and the questions' label.
+constexpr std::string_view name_start = " (";
+constexpr char name_end = ')';
+constexpr std::string_view name_end_and_questions = ") , Questions: ";
+static_assert(name_end_and_questions.substr(1) == questions_label);
+constexpr std::string_view no_name_left = "?";
 constexpr std::string_view right_label = ", Justes: ";
 constexpr std::string_view wrong_label = ", Fausses: ";
 constexpr std::string_view given_up_label = ", Abandons: ";
@@ -117,7 +123,39 @@ std::string_view dateTextOf(std::string_view line, std::size_t& title_at) {
     return trimmed(line.substr(0, title_at));
 }
 
+bool isNameBreak(unsigned char c) {
+    return c < 0x20 || c == 0x7F || c == ',' || c == ':' || c == '(' || c == ')';
+}
+
 }  // namespace
+
+std::string writtenExerciseName(std::string_view name) {
+    std::string written;
+    std::size_t characters = 0;
+    bool blank_pending = false;
+    for (std::size_t i = 0; i < name.size() && characters < longest_written_name;) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (isNameBreak(c) || isBlank(static_cast<char>(c))) {
+            blank_pending = !written.empty();
+            ++i;
+            continue;
+        }
+        if (blank_pending) {
+            if (characters + 1 == longest_written_name) break;  // no room after the blank
+            written += ' ';
+            ++characters;
+            blank_pending = false;
+        }
+        // One whole UTF-8 character: its lead byte and the continuation bytes after it.
+        std::size_t end = i + 1;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+        written.append(name, i, end - i);
+        ++characters;
+        i = end;
+    }
+    if (written.empty() && !name.empty()) return std::string(no_name_left);
+    return written;
+}
 
 std::string exerciseLine(const ResultsLineValues& values, const LocaleFormat& locale) {
     const std::string separator = locale.decimalSeparator();
@@ -129,6 +167,11 @@ std::string exerciseLine(const ResultsLineValues& values, const LocaleFormat& lo
     }
     line += ' ';
     line += title;
+    if (const std::string name = writtenExerciseName(values.exerciseName); !name.empty()) {
+        line += name_start;
+        line += name;
+        line += name_end;
+    }
     line += questions_label;
     line += wholeText(totals.nbquestions);
     line += right_label;
@@ -174,11 +217,21 @@ ParsedResultsLine parseExerciseLine(std::string_view line, DateOrder order) {
     const std::string_view date_text = dateTextOf(line, title_at);
     std::string_view rest;
     if (title_at != std::string_view::npos) rest = line.substr(title_at + title.size());
+    ResultsLineValues& values = parsed.values;
+    if (title_at != std::string_view::npos && consume(rest, name_start)) {
+        // A teacher's exercise: its name runs to the parenthesis before the questions' label.
+        const std::size_t end = rest.find(name_end_and_questions);
+        if (end == std::string_view::npos) {
+            parsed.error = LineError::not_an_exercise_line;
+            return parsed;
+        }
+        values.exerciseName = std::string(trimmed(rest.substr(0, end)));
+        rest.remove_prefix(end + 1);
+    }
     if (title_at == std::string_view::npos || !consume(rest, questions_label)) {
         parsed.error = LineError::not_an_exercise_line;
         return parsed;
     }
-    ResultsLineValues& values = parsed.values;
     switch (readDateTime(lineDateOf(date_text), order, values.when)) {
     case DateTimeError::none: break;
     case DateTimeError::bad_date: parsed.error = LineError::bad_date; return parsed;

@@ -23,11 +23,23 @@ struct ResultsLineValues {
     // The average answer time: the total answer time over the questions. Read back, it is the
     // value as the line cut it.
     double averageSeconds = 0;
+    // A teacher's exercise's name (UTF-8), written in parentheses after the title; empty for
+    // the full exercise, whose line has none. Read back, it is the name as the line wrote it.
+    std::string exerciseName;
 };
 
-// The exercise's line (UTF-8, without line break): date, time, title, the four counters,
-// the average answer time cut to 4 characters and the grade cut to 5.
+// The exercise's line (UTF-8, without line break): date, time, title (with the exercise's
+// name, when it has one), the four counters, the average answer time cut to 4 characters and
+// the grade cut to 5.
 std::string exerciseLine(const ResultsLineValues& values, const LocaleFormat& locale);
+
+// A name as the line writes it: every character that sets the line's fields apart ("," ":"
+// "(" ")") or could break it (a control character, a line break) becomes a blank, blanks are
+// run together and trimmed, and the name is cut to longest_written_name characters, so that
+// every reader of the line finds its fields where a line without a name has them. A name with
+// nothing left is written "?". Empty for an empty name.
+inline constexpr std::size_t longest_written_name = 80;
+std::string writtenExerciseName(std::string_view name);
 
 // Why a line is not an exercise line.
 enum class LineError {

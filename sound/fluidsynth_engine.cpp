@@ -38,6 +38,9 @@ constexpr std::chrono::milliseconds pulse_answer_timeout{1000};
 // A server that has not set up a stream in this long is not one to play through now.
 constexpr std::chrono::milliseconds stream_start_timeout{500};
 constexpr int any_type = -1;
+constexpr int all_channels = -1;
+// The frames FluidSynth renders at a time.
+constexpr int synth_block_frames = 64;
 
 fluid::Settings makeSettings() {
     fluid::Settings settings(new_fluid_settings());
@@ -274,6 +277,17 @@ void FluidSynthEngine::schedule(const ShortMessage& message, Tick at) {
 void FluidSynthEngine::applyNow(const ShortMessage& message) {
     fillEvent(event_.get(), message);
     fluid_sequencer_send_now(sequencer_.get(), event_.get());
+}
+
+void FluidSynthEngine::cutVoices() {
+    if (!synth_) return;
+    fluid_synth_all_sounds_off(synth_.get(), all_channels);
+    // The voices end at the synthesizer's next block; what it rendered of the current one
+    // (up to a block) still waits to be handed out. Our stream's rendering has stopped, so
+    // that part is taken here and thrown away. A FluidSynth driver being torn down renders it
+    // into its own dying output.
+    if (driver_name_ == pulse_driver)
+        fluid_synth_write_float(synth_.get(), synth_block_frames, left_.data(), 0, 1, right_.data(), 0, 1);
 }
 
 void FluidSynthEngine::removeScheduled() {

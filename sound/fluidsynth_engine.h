@@ -43,6 +43,7 @@ public:
     void schedule(const ShortMessage& message, Tick at) override;
     void applyNow(const ShortMessage& message) override;
     void removeScheduled() override;
+    void cutVoices() override;
 
 private:
     std::vector<std::string> soundfont_paths_;

@@ -354,7 +354,10 @@ void SequencedPort::forgetPlayed() {
 std::unique_ptr<DetachedOutput> SequencedPort::takeOutput(TimelinePoint now) {
     queued_.clear();
     moveTo(OutputPhase::stopped, now);
-    return engine_->detachOutput();
+    std::unique_ptr<DetachedOutput> taken = engine_->detachOutput();
+    // A note the lost output was sounding would otherwise resume, late, on the next output.
+    engine_->cutVoices();
+    return taken;
 }
 
 void SequencedPort::serviceOutput() {

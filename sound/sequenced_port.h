@@ -11,8 +11,8 @@
 // slowly (a card's clock against the system's); notes still queued are then stamped again on
 // the new mapping. A note on that can no longer sound on time is dropped, never played late.
 // An output whose rendering stops while it should run, or that reports a failure, is torn down
-// with what it had queued; the next note starts a working one. When none can be had the port
-// goes on silently, trying again at most every restart_interval.
+// with what it had queued and what it was sounding; the next note starts a working one. When
+// none can be had the port goes on silently, trying again at most every restart_interval.
 //
 // Threads and locks: see sound/README.md (and winsound/README.md for the Windows engine).
 
@@ -164,7 +164,8 @@ private:
     // Where a message stamped `when` goes; false for a note on that cannot sound on time.
     bool placeFor(const Queued& message, SoundEngine::Tick& tick) const REQUIRES(mutex_);
     void forgetPlayed() REQUIRES(mutex_);
-    // Takes the output away with what it had queued, and moves to stopped.
+    // Takes the output away with what it had queued and what it was sounding, and moves to
+    // stopped.
     std::unique_ptr<DetachedOutput> takeOutput(TimelinePoint now) REQUIRES(mutex_);
     void watch() EXCLUDES(mutex_);
     void log(TimelinePoint now, const std::string& what) const REQUIRES(mutex_);

@@ -88,6 +88,10 @@ public:
     virtual void applyNow(const ShortMessage& message) = 0;
     // Removes every message queued and not yet played.
     virtual void removeScheduled() = 0;
+    // Ends every voice at once, release and all, with no output running: a note sounding when
+    // its output was lost stands frozen in the synthesizer, and would otherwise go on from
+    // where it stood on the next output.
+    virtual void cutVoices() = 0;
 };
 
 }  // namespace battues

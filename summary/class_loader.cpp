@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "common/locale_format.h"
@@ -53,15 +55,17 @@ std::string damagedMessage(const DamagedLine& line) {
     return std::string("ligne illisible : ") + std::string(lineErrorText(line.error));
 }
 
-std::string guessedMessage(const GuessedDates& guessed) {
-    const std::string order = guessed.order == DateOrder::month_first
-                                  ? "le mois avant le jour"
-                                  : "le jour avant le mois";
+std::string guessedMessage(const GuessedDates& guessed, DateOrder order, DateOrder machine) {
+    const std::string read_as = order == DateOrder::month_first ? "le mois avant le jour"
+                                : order == DateOrder::year_first
+                                    ? "l'année avant le mois et le jour"
+                                    : "le jour avant le mois";
     const std::string lines = guessed.count == 1
                                   ? "1 date lue"
                                   : std::to_string(guessed.count) + " dates lues";
-    return lines + " " + order + ", comme les écrit cet ordinateur : rien dans le fichier ne " +
-           "dit si l'ordinateur de l'élève écrivait le jour ou le mois en premier";
+    const std::string as_here = order == machine ? ", comme les écrit cet ordinateur" : "";
+    return lines + " " + read_as + as_here + " : rien dans le fichier ne dit dans quel ordre " +
+           "l'ordinateur de l'élève écrivait le jour, le mois et l'année";
 }
 
 // The problems of the links that led to a file: a link that lies in one pupil's home and
@@ -78,6 +82,25 @@ void addLinkProblems(const FoundFile& file, const Pupil& owner, const UserLookup
                                 ", pas pour " + linked.label(),
                             {}});
     }
+}
+
+// Sets `exercises` to the names the lines give, sorted, the full exercise's first, and gives
+// each its index. A file's lines mostly name one exercise: only a change of name is looked up.
+std::map<std::string, std::int32_t> indexExercises(
+    const std::vector<std::shared_ptr<const FileReading>>& readings, std::vector<std::string>& exercises) {
+    std::set<std::string> names{std::string()};
+    for (const auto& reading : readings) {
+        const std::string* previous = nullptr;
+        for (const ReadLine& line : reading->lines) {
+            if (previous != nullptr && *previous == line.values.exerciseName) continue;
+            previous = &line.values.exerciseName;
+            names.insert(*previous);
+        }
+    }
+    exercises.assign(names.begin(), names.end());
+    std::map<std::string, std::int32_t> index;
+    for (std::size_t i = 0; i < exercises.size(); ++i) index[exercises[i]] = static_cast<std::int32_t>(i);
+    return index;
 }
 
 }  // namespace
@@ -119,6 +142,7 @@ LoadedClass ClassLoader::load(const std::vector<fs::path>& sources) {
     std::size_t total = 0;
     for (const auto& reading : readings) total += reading->lines.size();
     results.records.reserve(total);
+    const std::map<std::string, std::int32_t> exercise_index = indexExercises(readings, results.exercises);
     for (std::size_t f = 0; f < scan.files.size(); ++f) {
         const FileReading& reading = *readings[f];
         const fs::path& file = scan.files[f].path;
@@ -138,11 +162,15 @@ LoadedClass ClassLoader::load(const std::vector<fs::path>& sources) {
             const LocalDateTime& when = line.values.when;
             results.records.push_back(
                 {localSeconds(when.year, when.month, when.day, when.hour, when.minute, when.second),
-                 line.values.totals, line.values.averageSeconds, pupil, file_index, line.number});
+                 line.values.totals, line.values.averageSeconds, pupil, file_index, line.number,
+                 exercise_index.at(line.values.exerciseName)});
         }
-        if (reading.guessed.count > 0)
-            results.problems.push_back({ProblemKind::guessed_dates, file, reading.guessed.firstLine,
-                                        guessedMessage(reading.guessed), {}});
+        for (const DateOrder order : every_date_order) {
+            const GuessedDates& guessed = reading.guessed[static_cast<std::size_t>(order)];
+            if (guessed.count > 0)
+                results.problems.push_back({ProblemKind::guessed_dates, file, guessed.firstLine,
+                                            guessedMessage(guessed, order, machine_), {}});
+        }
         for (const DamagedLine& line : reading.damaged)
             results.problems.push_back({ProblemKind::damaged_line, file, line.number, damagedMessage(line), line.excerpt});
         const std::int64_t unlisted = reading.damagedCount -

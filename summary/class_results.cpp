@@ -19,6 +19,11 @@ std::string Pupil::label() const {
     return fullName + " (" + account + ")";
 }
 
+std::string_view ClassResults::exerciseLabel(std::int32_t exercise) const {
+    const std::string& name = exercises.at(static_cast<std::size_t>(exercise));
+    return name.empty() ? full_exercise_label : std::string_view(name);
+}
+
 std::int64_t daysFromCivil(int year, int month, int day) {
     const std::int64_t y = month <= 2 ? year - 1 : year;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "results/exercise_totals.h"
@@ -30,7 +31,11 @@ struct ExerciseRecord {
     std::int32_t pupil = 0;       // index into ClassResults::pupils
     std::int32_t file = 0;        // index into ClassResults::files
     std::int32_t line = 0;        // line number in that file, from 1
+    std::int32_t exercise = 0;    // index into ClassResults::exercises
 };
+
+// How the table, the filter and the CSV name the full exercise, whose line has no name.
+inline constexpr std::string_view full_exercise_label = "Exercice complet";
 
 // Something the teacher must know about: a folder or a file that could not be read, or a line
 // that is not an exercise line.
@@ -60,6 +65,12 @@ struct ClassResults {
     std::vector<ExerciseRecord> records;       // by pupil, then in file order
     std::vector<Problem> problems;
     std::int64_t damagedLines = 0;             // all of them, listed in problems or not
+    // The exercises' names as their lines write them, sorted; the full exercise's (empty)
+    // first, always there.
+    std::vector<std::string> exercises{std::string()};
+
+    // The exercise's name, or full_exercise_label.
+    std::string_view exerciseLabel(std::int32_t exercise) const;
 };
 
 // Days from 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).

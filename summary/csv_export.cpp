@@ -1,13 +1,13 @@
 #include "summary/csv_export.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <thread>
 
 #include "results/file_system.h"
 #include "results/path_text.h"
+#include "results/system_error_text.h"
 
 namespace battues::summary {
 
@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view row_end = "\r\n";
 constexpr std::string_view header_names[] = {
-    "Élève", "Nom complet", "Date et heure", "Questions", "Justes", "Fausses", "Abandons",
+    "Élève", "Nom complet", "Date et heure", "Exercice", "Questions", "Justes", "Fausses", "Abandons",
     "Rapidité (s)", "Note sur 20", "Fichier", "Ligne"};
 constexpr std::size_t bytes_per_row = 160;
 constexpr std::size_t rows_per_slice = 50000;
@@ -86,6 +86,7 @@ void appendWhole(std::string& out, std::int64_t value) {
 void appendRows(std::string& out, const ClassResults& results, const std::int32_t* first,
                 const std::int32_t* last, char separator, CsvForm form,
                 const std::vector<std::string>& pupil_cells,
+                const std::vector<std::string>& exercise_cells,
                 const std::vector<std::string>& file_cells) {
     out.reserve(static_cast<std::size_t>(last - first) * bytes_per_row);
     for (const std::int32_t* row = first; row != last; ++row) {
@@ -93,6 +94,8 @@ void appendRows(std::string& out, const ClassResults& results, const std::int32_
         out += pupil_cells[static_cast<std::size_t>(record.pupil)];
         out += separator;
         appendIsoDateTime(out, record.when);
+        out += separator;
+        out += exercise_cells[static_cast<std::size_t>(record.exercise)];
         out += separator;
         appendWhole(out, record.totals.nbquestions);
         out += separator;
@@ -125,6 +128,10 @@ std::vector<std::string> csvPieces(const ClassResults& results,
     pupil_cells.reserve(results.pupils.size());
     for (const Pupil& pupil : results.pupils)
         pupil_cells.push_back(quotedCell(pupil.account) + separator + quotedCell(pupil.fullName));
+    std::vector<std::string> exercise_cells;
+    exercise_cells.reserve(results.exercises.size());
+    for (std::size_t i = 0; i < results.exercises.size(); ++i)
+        exercise_cells.push_back(quotedCell(results.exerciseLabel(static_cast<std::int32_t>(i))));
 
     // A big class's rows are written in slices on a few threads, then joined.
     const std::size_t slices = std::clamp<std::size_t>(
@@ -136,7 +143,8 @@ std::vector<std::string> csvPieces(const ClassResults& results,
         const std::int32_t* first = rows.data() + rows.size() * k / slices;
         const std::int32_t* last = rows.data() + rows.size() * (k + 1) / slices;
         auto write = [&, first, last, k] {
-            appendRows(parts[k + 1], results, first, last, separator, form, pupil_cells, file_cells);
+            appendRows(parts[k + 1], results, first, last, separator, form, pupil_cells, exercise_cells,
+                       file_cells);
         };
         if (k + 1 == slices)
             write();
@@ -184,14 +192,15 @@ std::vector<std::string_view> viewsOf(const std::vector<std::string>& pieces) {
 std::string writeCsvFile(const std::filesystem::path& file, const std::vector<std::string>& pieces) {
     const WriteOutcome outcome = writeWholeFile(file, viewsOf(pieces), StreamTarget::write_into);
     const std::string name = utf8PathText(file);
-    const std::string reason = outcome.systemError != 0 ? std::strerror(outcome.systemError) : "";
+    const std::string reason = outcome.systemError != 0 ? systemErrorText(outcome.systemError) : "";
+    const SystemErrorKind kind = systemErrorKind(outcome.systemError);
     switch (outcome.error) {
     case WriteError::none: return {};
     case WriteError::cannot_create:
-        if (outcome.systemError == ENXIO) return "ne peut écrire dans " + name + " : aucun programme ne lit ce tube";
+        if (kind == SystemErrorKind::pipe_without_reader) return "ne peut écrire dans " + name + " : aucun programme ne lit ce tube";
         return "ne peut créer " + name + " : " + reason;
     case WriteError::not_a_regular_file:
-        if (outcome.systemError == EISDIR) return "ne peut écrire " + name + " : c'est un dossier";
+        if (kind == SystemErrorKind::is_a_directory) return "ne peut écrire " + name + " : c'est un dossier";
         return "ne peut écrire " + name +
                " : ce n'est ni un fichier ordinaire, ni un tube, ni un périphérique caractère";
     case WriteError::read_only: return "ne peut remplacer " + name + " : fichier en lecture seule";
@@ -203,8 +212,7 @@ std::string writeCsvFile(const std::filesystem::path& file, const std::vector<st
 std::string writeCsvToStandardOutput(const std::vector<std::string>& pieces) {
     const WriteOutcome outcome = writeToStandardOutput(viewsOf(pieces));
     if (outcome.ok()) return {};
-    return std::string("erreur d'écriture sur la sortie standard : ") +
-           std::strerror(outcome.systemError);
+    return "erreur d'écriture sur la sortie standard : " + systemErrorText(outcome.systemError);
 }
 
 }  // namespace battues::summary

@@ -17,6 +17,7 @@ std::int64_t sortKey(TableColumn column, const ExerciseRecord& record) {
     switch (column) {
     case TableColumn::pupil: return record.pupil;  // pupils are sorted by label
     case TableColumn::when: return record.when;
+    case TableColumn::exercise: return record.exercise;  // the names are sorted
     case TableColumn::questions: return record.totals.nbquestions;
     case TableColumn::right: return record.totals.nbjustes;
     case TableColumn::wrong: return record.totals.nbfausses;
@@ -94,7 +95,7 @@ void ExerciseTable::rebuild() {
         for (const std::int32_t index : by_time_) {
             const ExerciseRecord& record = results_->records[static_cast<std::size_t>(index)];
             if (filter_.pupil && record.pupil != *filter_.pupil) continue;
-            if (!filter_.keepsDate(record.when)) continue;
+            if (!filter_.keepsDateAndExercise(record)) continue;
             filtered_.push_back(index);
         }
     }

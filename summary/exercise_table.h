@@ -13,6 +13,7 @@ namespace battues::summary {
 enum class TableColumn {
     pupil,
     when,
+    exercise,
     questions,
     right,
     wrong,
@@ -20,14 +21,19 @@ enum class TableColumn {
     average,
     grade,
 };
-inline constexpr int table_column_count = 8;
+inline constexpr int table_column_count = 9;
 
 struct TableFilter {
     std::optional<std::int32_t> pupil;  // one pupil, or all
     std::optional<std::int64_t> firstDay;  // days from 1970-01-01, inclusive
     std::optional<std::int64_t> lastDay;
+    std::optional<std::int32_t> exercise;  // one exercise (index into ClassResults::exercises), or all
 
     bool keepsDate(LocalSeconds when) const;
+    // Its dates and its exercise, whoever the pupil: what the per-pupil summary and the chart keep.
+    bool keepsDateAndExercise(const ExerciseRecord& record) const {
+        return keepsDate(record.when) && (!exercise || record.exercise == *exercise);
+    }
 };
 
 class ExerciseTable {

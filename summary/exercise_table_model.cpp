@@ -32,7 +32,8 @@ QVariant ExerciseTableModel::data(const QModelIndex& index, int role) const {
         results_->records[static_cast<std::size_t>(table_.rows()[static_cast<std::size_t>(index.row())])];
     const auto column = static_cast<TableColumn>(index.column());
     if (role == Qt::TextAlignmentRole) {
-        return column == TableColumn::pupil || column == TableColumn::when
+        return column == TableColumn::pupil || column == TableColumn::when ||
+                       column == TableColumn::exercise
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -45,6 +46,10 @@ QVariant ExerciseTableModel::data(const QModelIndex& index, int role) const {
     case TableColumn::pupil:
         return utf8(results_->pupils[static_cast<std::size_t>(record.pupil)].label());
     case TableColumn::when: return dateTimeText(record.when);
+    case TableColumn::exercise: {
+        const std::string_view label = results_->exerciseLabel(record.exercise);
+        return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+    }
     case TableColumn::questions: return record.totals.nbquestions;
     case TableColumn::right: return record.totals.nbjustes;
     case TableColumn::wrong: return record.totals.nbfausses;
@@ -61,6 +66,7 @@ QVariant ExerciseTableModel::headerData(int section, Qt::Orientation orientation
     switch (static_cast<TableColumn>(section)) {
     case TableColumn::pupil: return QStringLiteral("Élève");
     case TableColumn::when: return QStringLiteral("Date et heure");
+    case TableColumn::exercise: return QStringLiteral("Exercice");
     case TableColumn::questions: return QStringLiteral("Questions");
     case TableColumn::right: return QStringLiteral("Justes");
     case TableColumn::wrong: return QStringLiteral("Fausses");

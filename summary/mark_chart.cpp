@@ -62,7 +62,7 @@ void MarkChart::showPupils(const ClassResults& results, const TableFilter& filte
     LocalSeconds first = std::numeric_limits<LocalSeconds>::max();
     LocalSeconds last = std::numeric_limits<LocalSeconds>::min();
     for (const ExerciseRecord& record : results.records) {
-        if (!record.totals.grade() || !filter.keepsDate(record.when)) continue;
+        if (!record.totals.grade() || !filter.keepsDateAndExercise(record)) continue;
         if (std::find(pupils.begin(), pupils.end(), record.pupil) == pupils.end()) continue;
         marks[static_cast<std::size_t>(record.pupil)].push_back(&record);
         first = std::min(first, record.when);

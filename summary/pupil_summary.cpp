@@ -33,7 +33,7 @@ std::optional<double> slopeOf(const std::vector<double>& marks) {
 std::vector<PupilSummary> summarisePupils(const ClassResults& results, const TableFilter& filter) {
     std::vector<std::vector<const ExerciseRecord*>> by_pupil(results.pupils.size());
     for (const ExerciseRecord& record : results.records)
-        if (filter.keepsDate(record.when))
+        if (filter.keepsDateAndExercise(record))
             by_pupil[static_cast<std::size_t>(record.pupil)].push_back(&record);
 
     std::vector<PupilSummary> summaries;

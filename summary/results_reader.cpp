@@ -1,8 +1,7 @@
 #include "summary/results_reader.h"
 
-#include <cstring>
-
 #include "results/line_splitter.h"
+#include "results/system_error_text.h"
 #include "results/utf8_text.h"
 #include "results/windows1252.h"
 #include "summary/printable_text.h"
@@ -28,7 +27,7 @@ std::string readFailure(const RegularFileContent& content) {
         return "fichier trop grand pour un fichier de résultats (plus de " +
                std::to_string(largest_results_file / bytes_per_megabyte) + " Mo)";
     case ReadError::read_failed:
-        return std::string("erreur de lecture (") + std::strerror(content.systemError) + ")";
+        return "erreur de lecture (" + systemErrorText(content.systemError) + ")";
     }
     return "erreur de lecture";
 }
@@ -85,8 +84,7 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
     struct Candidate {
         std::int32_t number;
         std::string_view bytes;
-        FileDateOrders::FormId form;
-        std::optional<DateOrder> proven;
+        FileDateOrders::LineId date;
     };
     std::vector<Candidate> candidates;
     FileDateOrders orders(machine);
@@ -99,7 +97,7 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
             addDamaged(reading, number, LineError::not_an_exercise_line, true, line.text);
         } else if (!isBlankLine(line.text)) {
             const LineDate date = lineDateOfLine(line.text);
-            candidates.push_back({number, line.text, orders.add(date), date.provenOrder()});
+            candidates.push_back({number, line.text, orders.add(date)});
         }
     }
 
@@ -110,17 +108,17 @@ FileReading readResultsBytes(std::string_view bytes, DateOrder machine) {
             reading.hasHeader = true;
             continue;
         }
-        const OrderChoice choice = orders.orderFor(candidate.form, candidate.proven);
+        const OrderChoice choice = orders.orderFor(candidate.date);
         ParsedResultsLine parsed = parseExerciseLine(text, choice.order);
         if (parsed.error != LineError::none) {
             addDamaged(reading, candidate.number, parsed.error, false, candidate.bytes);
             continue;
         }
         if (choice.guessed) {
-            if (reading.guessed.count++ == 0) reading.guessed.firstLine = candidate.number;
-            reading.guessed.order = choice.order;
+            GuessedDates& guessed = reading.guessed[static_cast<std::size_t>(choice.order)];
+            if (guessed.count++ == 0) guessed.firstLine = candidate.number;
         }
-        reading.lines.push_back({candidate.number, parsed.values, choice.guessed});
+        reading.lines.push_back({candidate.number, parsed.values, choice.order, choice.guessed});
     }
     return reading;
 }

@@ -5,6 +5,7 @@
 // line is), each line's date is read in the order the file's evidence gives, and every line that
 // is neither the header nor an exercise line is counted and kept for the teacher.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,7 +27,8 @@ inline constexpr std::size_t damaged_lines_listed = 50;
 struct ReadLine {
     std::int32_t number = 0;  // from 1
     ResultsLineValues values;
-    bool orderGuessed = false;  // its day and month read as this computer writes them
+    DateOrder dateOrder = DateOrder::day_first;  // the order its date was read in
+    bool orderGuessed = false;  // nothing in the file told that order
 };
 
 struct DamagedLine {
@@ -36,12 +38,11 @@ struct DamagedLine {
     std::string excerpt;  // printable UTF-8, cut short
 };
 
-// The lines whose order of day and month nothing in the file told: read the way this computer
-// writes dates.
+// The lines read in one order that nothing in the file told: the way this computer writes
+// dates where the line gives a date in it.
 struct GuessedDates {
     std::int64_t count = 0;
     std::int32_t firstLine = 0;
-    DateOrder order = DateOrder::day_first;
 };
 
 struct FileReading {
@@ -50,8 +51,12 @@ struct FileReading {
     std::vector<ReadLine> lines;
     std::vector<DamagedLine> damaged;  // the first damaged_lines_listed
     std::int64_t damagedCount = 0;
-    GuessedDates guessed;
+    std::array<GuessedDates, 3> guessed;  // by the order taken, as DateOrder numbers them
     bool hasHeader = false;
+
+    std::int64_t guessedCount() const {
+        return guessed[0].count + guessed[1].count + guessed[2].count;
+    }
 };
 
 // Reads the file; never blocks on a FIFO or a device, never reads more than `largest` bytes.

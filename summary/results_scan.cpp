@@ -1,14 +1,13 @@
 #include "summary/results_scan.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "results/file_system.h"
 #include "results/path_text.h"
+#include "results/system_error_text.h"
 #include "summary/pupil_identity.h"
 
 namespace battues::summary {
@@ -21,8 +20,9 @@ namespace {
 constexpr const char* results_folder_name = "Solfanterra";
 
 std::string listingFailure(int error) {
-    if (error == EACCES || error == EPERM) return "dossier illisible (accès refusé), ignoré";
-    return std::string("dossier illisible (") + std::strerror(error) + "), ignoré";
+    if (systemErrorKind(error) == SystemErrorKind::access_denied)
+        return "dossier illisible (accès refusé), ignoré";
+    return "dossier illisible (" + systemErrorText(error) + "), ignoré";
 }
 
 class Scanner {

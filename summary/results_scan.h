@@ -23,15 +23,15 @@ struct DirectoryEntry {
 };
 
 struct DirectoryListing {
-    int error = 0;  // errno of a listing that failed
+    int error = 0;  // the system error of a listing that failed (results/system_error_text.h)
     std::vector<DirectoryEntry> entries;
 };
 
 // The file system seam of the scan: lists one folder.
 using DirectoryLister = std::function<DirectoryListing(const std::filesystem::path&)>;
 
-// The system's listing (opendir/readdir on Linux, FindFirstFileW on Windows, with the errno of
-// a failure: EACCES, ENOENT, ENOTDIR...). Names are the system's bytes on Linux, UTF-8 on
+// The system's listing (opendir/readdir on Linux, FindFirstFileW on Windows, with the system's
+// error of a failure: errno on Linux, the Win32 code on Windows). Names are the system's bytes on Linux, UTF-8 on
 // Windows (see pathFromUtf8).
 DirectoryListing listDirectory(const std::filesystem::path& folder);
 

@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "common/locale_format.h"
 #include "summary/csv_export.h"
@@ -87,6 +89,9 @@ void SummaryWindow::addSources(const std::vector<fs::path>& sources) {
 void SummaryWindow::reload() {
     // What the teacher chose survives the new reading: the pupil shown and the charted pupils.
     const QString shown_pupil = pupil_filter_->currentData().toString();
+    std::optional<std::string> shown_exercise;
+    if (const int shown = exercise_filter_->currentIndex(); shown > 0)
+        shown_exercise = loaded_.results.exercises[static_cast<std::size_t>(listed_exercises_[static_cast<std::size_t>(shown - 1)])];
     QSet<QString> charted;
     const bool first_load = loaded_.results.files.empty() && loaded_.results.pupils.empty();
     for (const std::int32_t pupil : chartedPupils())
@@ -109,6 +114,7 @@ void SummaryWindow::reload() {
         const int index = pupil_filter_->findData(shown_pupil);
         pupil_filter_->setCurrentIndex(index < 0 ? 0 : index);
     }
+    listExercises(shown_exercise ? &*shown_exercise : nullptr);
     if (dates_follow_data_) {
         LocalSeconds first = localSecondsOf(QDateTime::currentDateTime());
         LocalSeconds last = first;
@@ -140,10 +146,32 @@ void SummaryWindow::reload() {
     fitTablesToTheirColumns();
 }
 
+void SummaryWindow::listExercises(const std::string* shown) {
+    const ClassResults& results = loaded_.results;
+    std::vector<bool> named(results.exercises.size(), false);
+    for (const ExerciseRecord& record : results.records) named[static_cast<std::size_t>(record.exercise)] = true;
+    const QSignalBlocker blocker(exercise_filter_);
+    exercise_filter_->clear();
+    listed_exercises_.clear();
+    exercise_filter_->addItem(QStringLiteral("Tous les exercices"));
+    int shown_at = 0;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (!named[i]) continue;
+        const auto exercise = static_cast<std::int32_t>(i);
+        const std::string_view label = results.exerciseLabel(exercise);
+        exercise_filter_->addItem(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
+        listed_exercises_.push_back(exercise);
+        if (shown != nullptr && results.exercises[i] == *shown) shown_at = exercise_filter_->count() - 1;
+    }
+    exercise_filter_->setCurrentIndex(shown_at);
+}
+
 TableFilter SummaryWindow::currentFilter() const {
     TableFilter filter;
     const int shown = pupil_filter_->currentIndex();
     if (shown > 0) filter.pupil = shown - 1;  // the combo lists the pupils in order
+    if (const int exercise = exercise_filter_->currentIndex(); exercise > 0)
+        filter.exercise = listed_exercises_[static_cast<std::size_t>(exercise - 1)];
     filter.firstDay = dayOf(first_day_->date());
     filter.lastDay = dayOf(last_day_->date());
     return filter;

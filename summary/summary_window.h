@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "summary/class_loader.h"
@@ -46,6 +47,7 @@ public:
     QTableView* exerciseView() const { return exercise_view_; }
     QTableView* pupilView() const { return pupil_view_; }
     QComboBox* pupilFilter() const { return pupil_filter_; }
+    QComboBox* exerciseFilter() const { return exercise_filter_; }
     QDateEdit* firstDayEdit() const { return first_day_; }
     QDateEdit* lastDayEdit() const { return last_day_; }
     MarkChart* chart() const { return chart_; }
@@ -73,6 +75,8 @@ private:
     void chooseFolder();
     void chooseExportFile();
     TableFilter currentFilter() const;
+    // Lists the exercises of the records just loaded, keeping the one shown (by its name).
+    void listExercises(const std::string* shown);
 
     std::vector<std::filesystem::path> sources_;
     bool sources_given_;
@@ -85,6 +89,10 @@ private:
     QTableView* exercise_view_ = nullptr;
     QTableView* pupil_view_ = nullptr;
     QComboBox* pupil_filter_ = nullptr;
+    QComboBox* exercise_filter_ = nullptr;
+    // The exercises the filter lists after "Tous les exercices", in its order (indices into
+    // the results' exercises): those the records name.
+    std::vector<std::int32_t> listed_exercises_;
     QDateEdit* first_day_ = nullptr;
     QDateEdit* last_day_ = nullptr;
     MarkChart* chart_ = nullptr;

@@ -78,6 +78,9 @@ void SummaryWindow::buildWidgets() {
     pupil_filter_ = new QComboBox(central);
     pupil_filter_->setMinimumContentsLength(24);
     pupil_filter_->setAccessibleName(QStringLiteral("Élève affiché"));
+    exercise_filter_ = new QComboBox(central);
+    exercise_filter_->setMinimumContentsLength(16);
+    exercise_filter_->setAccessibleName(QStringLiteral("Exercice affiché"));
     first_day_ = new QDateEdit(central);
     last_day_ = new QDateEdit(central);
     for (QDateEdit* edit : {first_day_, last_day_}) {
@@ -87,6 +90,9 @@ void SummaryWindow::buildWidgets() {
     auto* all_dates = new QPushButton(QStringLiteral("Toutes les dates"), central);
     filters->addWidget(new QLabel(QStringLiteral("Élève :"), central));
     filters->addWidget(pupil_filter_);
+    filters->addSpacing(filter_gap);
+    filters->addWidget(new QLabel(QStringLiteral("Exercice :"), central));
+    filters->addWidget(exercise_filter_);
     filters->addSpacing(filter_gap);
     filters->addWidget(new QLabel(QStringLiteral("Du"), central));
     filters->addWidget(first_day_);
@@ -154,6 +160,7 @@ void SummaryWindow::buildWidgets() {
     statusBar()->addWidget(status_, 1);
 
     connect(pupil_filter_, &QComboBox::currentIndexChanged, this, &SummaryWindow::applyFilter);
+    connect(exercise_filter_, &QComboBox::currentIndexChanged, this, &SummaryWindow::applyFilter);
     for (QDateEdit* edit : {first_day_, last_day_}) {
         connect(edit, &QDateEdit::userDateChanged, this, [this] {
             dates_follow_data_ = false;

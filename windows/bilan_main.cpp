@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "summary/command_line.h"
+#include "windows/platform/console_text.h"
 #include "windows/platform/utf16.h"
 
-int wmain(int argc, wchar_t** argv) {
+namespace {
+
+int runSummary(int argc, wchar_t** argv) {
     using namespace battues::summary;
-    // The messages are UTF-8: the console shows them so.
-    SetConsoleOutputCP(CP_UTF8);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(battues::win32::toUtf8(argv[i]));
     const CommandLine line = parseCommandLine(arguments);
@@ -22,4 +23,12 @@ int wmain(int argc, wchar_t** argv) {
     std::cerr << "battues-bilan: sous Windows, le bilan s'exporte en CSV : donnez --csv FICHIER.csv\n"
               << usageText();
     return static_cast<int>(ExitCode::usage);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    // The messages are UTF-8: a console gets them as characters, a file or a pipe as bytes.
+    const battues::win32::ConsoleStandardStreams consoles;
+    return runSummary(argc, argv);
 }

@@ -27,6 +27,8 @@ public:
     void noteOff(int key);
     // Releases every held voice (All Notes Off): their tails still sound.
     void allNotesOff();
+    // Ends every voice at once, tails and all.
+    void silence() { voices_.clear(); }
 
     // Writes the next `frames` frames, interleaved stereo, the same sound on both sides.
     void mix(float* interleaved, std::size_t frames);

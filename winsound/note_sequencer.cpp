@@ -40,6 +40,11 @@ void NoteSequencer::applyNow(const ShortMessage& message) {
     play(message);
 }
 
+void NoteSequencer::cutVoices() {
+    MutexLock lock(mutex_);
+    mixer_.silence();
+}
+
 void NoteSequencer::removeScheduled() {
     MutexLock lock(mutex_);
     scheduled_.clear();

@@ -34,6 +34,8 @@ public:
     void applyNow(const ShortMessage& message) EXCLUDES(mutex_);
     // Forgets every message scheduled and not yet played.
     void removeScheduled() EXCLUDES(mutex_);
+    // Ends every voice at once, tails and all: the next frame rendered is silent.
+    void cutVoices() EXCLUDES(mutex_);
     // Renders the next `frames` frames (interleaved stereo), playing each message at its frame.
     void render(float* interleaved, std::size_t frames) EXCLUDES(mutex_);
 

@@ -108,6 +108,10 @@ void RenderedNotesEngine::applyNow(const ShortMessage& message) {
     if (sequencer_) sequencer_->applyNow(message);
 }
 
+void RenderedNotesEngine::cutVoices() {
+    if (sequencer_) sequencer_->cutVoices();
+}
+
 void RenderedNotesEngine::removeScheduled() {
     if (sequencer_) sequencer_->removeScheduled();
 }

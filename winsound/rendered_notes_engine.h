@@ -46,6 +46,7 @@ public:
     void schedule(const ShortMessage& message, Tick at) override;
     void applyNow(const ShortMessage& message) override;
     void removeScheduled() override;
+    void cutVoices() override;
 
 private:
     bool offers(const std::vector<std::string>& drivers) const;

@@ -200,7 +200,7 @@ printf 'R\xe9sultat des tests\r\n05/03/2024 14:07:09 Reconnaissance auditive de 
     >"$csv_home/Résultats.txt"
 csv_rows=$(env -u DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/battues-bilan" --csv - "$work/csv-home") ||
     fail "the packaged battues-bilan --csv fails"
-grep -q '^"alice","",2024-03-05T14:07:09,11,9,3,2,7.9,12.85,' <<<"$csv_rows" ||
+grep -q '^"alice","",2024-03-05T14:07:09,"Exercice complet",11,9,3,2,7.9,12.85,' <<<"$csv_rows" ||
     fail "the packaged battues-bilan --csv does not give alice's line: $csv_rows"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||
     fail "the packaged desktop entry does not validate"

@@ -3,7 +3,7 @@
 # real program. The exercise goes on silently: the question is given up, and the program neither
 # hangs nor fills the terminal. A server is started again; the next question sounds, and what is
 # heard is that question's metre alone, from its first click: none of the first question's
-# clicks, queued when the server died, come back.
+# clicks, queued when the server died, come back, nor the rest of the one sounding then.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -71,8 +71,10 @@ second=$(answer_after_stop "$ENV_DIR/second.png")
 env_record_stop
 [[ -n $second ]] || fail "no answer shown within ${answer_within_s} s of STOP on question 2"
 
-mapfile -t early < <(clicks_in "$ENV_DIR/after.wav" 0 "$pressed")
-((${#early[@]} == 0)) || fail "clicks before question 2 was asked: ${early[*]}"
+# What the recording held when the button was pressed: a click starting at that very sample
+# or later came after the press.
+mapfile -t early < <(clicks_in "$ENV_DIR/after.wav" 0 "$pressed" | awk -v p="$pressed" '$1 < p')
+((${#early[@]} == 0)) || fail "clicks before question 2 was asked: ${early[*]} (pressed at $pressed s)"
 mapfile -t heard < <(clicks_in "$ENV_DIR/after.wav" "$pressed" "$stopped")
 ((${#heard[@]} >= 3)) || fail "question 2 was not heard after the server came back: ${heard[*]}"
 first_onset=${heard[0]%% *}
@@ -80,8 +82,12 @@ awk -v t="$first_onset" -v p="$pressed" -v w="$first_click_within_s" 'BEGIN { ex
   fail "question 2's first click came $(since "$first_onset" "$pressed") s after the press"
 # From its second click on, what is heard is the metre itself, counted against its grid: a
 # stale click of question 1 would come first, ahead of question 2's own first click, and push
-# that one off its place. The very first click is only timed: under PipeWire, the first stream
-# after the server came back sometimes loses its first milliseconds, and its pitch then reads wrong.
+# that one off its place. The very first click is timed, and must not come early on that grid:
+# the rest of a note of question 1, had it resumed with the new stream, would start with the
+# stream, ahead of question 2's first note (and the finder, which parts clicks by 150 ms,
+# would report it in that note's place). Its pitch is not read: under PipeWire, the first
+# stream after the server came back sometimes loses its first milliseconds, and its pitch then
+# reads wrong (and its onset comes late).
 read -r -a cycle < <(cycle_of "$second")
 for ((i = 1; i < ${#heard[@]}; i++)); do
   expected=${cycle[$((i % ${#cycle[@]}))]}
@@ -89,12 +95,12 @@ for ((i = 1; i < ${#heard[@]}; i++)); do
     fail "question 2 (metre $second): click $i is note ${heard[i]#* }, expected $expected (clicks: ${heard[*]})"
 done
 onsets=$(printf '%s\n' "${heard[@]:1}" | awk '{print $1}' | xargs)
-/usr/bin/python3 - "$second" "$grid_slack_s" $onsets <<'PY' || fail "question 2's clicks are off its metre's grid: $onsets"
+/usr/bin/python3 - "$second" "$grid_slack_s" "$first_onset" $onsets <<'PY' || fail "question 2's clicks are off its metre's grid: $first_onset $onsets"
 import sys
 patterns = ("11 1313 1312 1213 131313 121213 131212 131312 121313 11111111 13121212 12121213 "
             "13121213 12121313 13131312 2131 3121 212121 3131 312121 212131 21212121 313121 "
             "213131 313131 31212121 21212131 21213131 31313121 31313131").split()
-metre, slack, onsets = int(sys.argv[1]), float(sys.argv[2]), [float(x) for x in sys.argv[3:]]
+metre, slack, first, onsets = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), [float(x) for x in sys.argv[4:]]
 pattern = patterns[metre - 1]
 units = [int(pattern[j + 1]) for j in range(0, len(pattern) - 1, 2) for _ in range(int(pattern[j]))]
 steps = [units[(i + 1) % len(units)] for i in range(len(onsets) - 1)]  # from the second click
@@ -105,6 +111,9 @@ for i, onset in enumerate(onsets):
         sys.exit(f"click {i} at {onset:.3f} s is {onset - onsets[0] - place * unit:+.3f} s off the grid")
     if i < len(steps):
         place += steps[i]
+first_due = onsets[0] - units[0] * unit
+if first < first_due - slack:
+    sys.exit(f"the first click at {first:.3f} s is {first_due - first:.3f} s ahead of its place on the grid")
 PY
 note "question 2, metre $second: ${#heard[@]} clicks, the first $(since "$first_onset" "$pressed") s after the press"
 

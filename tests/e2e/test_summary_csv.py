@@ -15,14 +15,16 @@ import zipfile
 BUILD = os.environ["BATTUES_BUILD_DIR"]
 PROGRAM = os.path.join(BUILD, "summary", "battues-bilan")
 
-# The line the exercise writes, in its file's bytes (Windows-1252, CR LF).
-def exercise(date_time, questions, right, wrong, given_up, average, grade):
-    return (f"{date_time} Reconnaissance auditive de battues , Questions: {questions}, "
+# The line the exercise writes, in its file's bytes (Windows-1252, CR LF); a teacher's exercise
+# names itself after the title.
+def exercise(date_time, questions, right, wrong, given_up, average, grade, name=""):
+    title = f"Reconnaissance auditive de battues ({name})" if name else "Reconnaissance auditive de battues"
+    return (f"{date_time} {title} , Questions: {questions}, "
             f"Justes: {right}, Fausses: {wrong}, Abandons: {given_up}, "
             f"Rapidité: {average} sec., Note: {grade}").encode("cp1252") + b"\r\n"
 
 HEADER = "Résultat des tests".encode("cp1252") + b"\r\n"
-COLUMNS = ["Élève", "Nom complet", "Date et heure", "Questions", "Justes", "Fausses",
+COLUMNS = ["Élève", "Nom complet", "Date et heure", "Exercice", "Questions", "Justes", "Fausses",
            "Abandons", "Rapidité (s)", "Note sur 20", "Fichier", "Ligne"]
 
 failures = []
@@ -78,10 +80,11 @@ def main():
         os.makedirs(bob)
         with open(os.path.join(alice, "Résultats.txt"), "wb") as f:
             f.write(HEADER + exercise("05/03/2024 14:07:09", 11, 9, 3, 2, "7,90", "12,85"))
-            f.write(exercise("06/03/2024", 1, 0, 0, 0, "0", "21"))
+            f.write(exercise("06/03/2024", 1, 0, 0, 0, "0", "21", "Débutants"))
         with open(os.path.join(bob, "Résultats.txt"), "wb") as f:
             f.write(HEADER + b"05/03/2024 15:00:00 garbage\r\n")
-            f.write(exercise("05/03/2024 15:10:00", 4, 4, 0, 0, "3,5", "20"))
+            # A name a spreadsheet would take for a formula, with quotes in it.
+            f.write(exercise("05/03/2024 15:10:00", 4, 4, 0, 0, "3,5", "20", '=1+1 "x"'))
 
         # The standard form, read by Python's csv module.
         out = os.path.join(work, "bilan.csv")
@@ -97,13 +100,13 @@ def main():
             rows = list(csv.reader(f))
         check(rows[0] == COLUMNS, f"header row: {rows[0]}")
         expected = [
-            ["alice", "", "2024-03-05T14:07:09", "11", "9", "3", "2", "7.9", "12.85"],
-            ["alice", "", "2024-03-06T00:00:00", "1", "0", "0", "0", "0", ""],
-            ["bob", "", "2024-03-05T15:10:00", "4", "4", "0", "0", "3.5", "20"],
+            ["alice", "", "2024-03-05T14:07:09", "Exercice complet", "11", "9", "3", "2", "7.9", "12.85"],
+            ["alice", "", "2024-03-06T00:00:00", "Débutants", "1", "0", "0", "0", "0", ""],
+            ["bob", "", "2024-03-05T15:10:00", "'=1+1 \"x\"", "4", "4", "0", "0", "3.5", "20"],
         ]
-        check([r[:9] for r in rows[1:]] == expected, f"rows: {rows[1:]}")
-        check(all(r[9].endswith("Solfanterra/Résultats.txt") for r in rows[1:]), "file column")
-        check([r[10] for r in rows[1:]] == ["2", "3", "3"], "line numbers")
+        check([r[:10] for r in rows[1:]] == expected, f"rows: {rows[1:]}")
+        check(all(r[10].endswith("Solfanterra/Résultats.txt") for r in rows[1:]), "file column")
+        check([r[11] for r in rows[1:]] == ["2", "3", "3"], "line numbers")
 
         # The French form.
         out_fr = os.path.join(work, "bilan-fr.csv")
@@ -111,7 +114,7 @@ def main():
         check(result.returncode == 0, f"--decimal-comma exits {result.returncode}")
         with open(out_fr, newline="", encoding="utf-8-sig") as f:
             rows_fr = list(csv.reader(f, delimiter=";"))
-        check(rows_fr[1][7:9] == ["7,9", "12,85"], f"French numbers: {rows_fr[1]}")
+        check(rows_fr[1][8:10] == ["7,9", "12,85"], f"French numbers: {rows_fr[1]}")
 
         # LibreOffice Calc, English then French: numbers are numbers, dates are dates.
         if shutil.which("soffice") is None:
@@ -123,10 +126,12 @@ def main():
                       f"Calc {language}: header {cells[0]}")
                 first = cells[1]
                 check(first[2] == ("date", "2024-03-05T14:07:09"), f"Calc {language}: date {first[2]}")
-                check(first[3] == ("float", "11"), f"Calc {language}: questions {first[3]}")
-                check(first[7] == ("float", "7.9"), f"Calc {language}: average {first[7]}")
-                check(first[8] == ("float", "12.85"), f"Calc {language}: mark {first[8]}")
-                check(cells[2][8][0] == "empty", f"Calc {language}: no mark {cells[2][8]}")
+                check(first[3] == ("string", "Exercice complet"), f"Calc {language}: exercise {first[3]}")
+                check(cells[3][3][0] == "string", f"Calc {language}: a name like a formula {cells[3][3]}")
+                check(first[4] == ("float", "11"), f"Calc {language}: questions {first[4]}")
+                check(first[8] == ("float", "7.9"), f"Calc {language}: average {first[8]}")
+                check(first[9] == ("float", "12.85"), f"Calc {language}: mark {first[9]}")
+                check(cells[2][9][0] == "empty", f"Calc {language}: no mark {cells[2][9]}")
 
         # Failures: a clear message on stderr and a non-zero exit, nothing half written.
         result = run("--csv", os.path.join(work, "x.csv"), os.path.join(work, "nowhere"))

@@ -190,14 +190,15 @@ def check_hostile_names(work):
     pupils = sorted(row[0] for row in rows[1:])
     check(pupils == ["e\x1b]0;pwned\x07\x1b[2J\ufffd31mvil", "j\ufffdr\ufffdme"],
           f"pupils in the CSV: {pupils!r}")
-    check(all("\ufffd" in row[9] or "pwned" in row[9] for row in rows[1:]), "file column")
+    check(all("\ufffd" in row[10] or "pwned" in row[10] for row in rows[1:]), "file column")
 
 
 def check_links(work):
     homes = os.path.join(work, "linked")
     os.makedirs(homes)
-    write_home(homes, "alice", exercise("05/03/2024 14:07:09", 2, 2, "20"))
-    write_home(homes, "zoe", exercise("07/03/2024 09:00:00", 4, 1, "5"))
+    # Whole numbers show no decimal comma: a day above 12 tells the order.
+    write_home(homes, "alice", exercise("15/03/2024 14:07:09", 2, 2, "20"))
+    write_home(homes, "zoe", exercise("17/03/2024 09:00:00", 4, 1, "5"))
     # aaron's home holds a link to zoe's; bob's results file is a link to alice's.
     os.makedirs(os.path.join(homes, "aaron", "Documents"))
     os.symlink(os.path.join(homes, "zoe"), os.path.join(homes, "aaron", "zz"))
@@ -209,7 +210,7 @@ def check_links(work):
     check(result.returncode == 0, f"links: {result.returncode} {result.stderr!r}")
     rows = csv_rows(out)
     check(sorted((row[0], row[2]) for row in rows[1:]) ==
-          [("alice", "2024-03-05T14:07:09"), ("zoe", "2024-03-07T09:00:00")],
+          [("alice", "2024-03-15T14:07:09"), ("zoe", "2024-03-17T09:00:00")],
           f"each file once, for the pupil whose home holds it: {rows[1:]}")
     stderr = result.stderr.decode(errors="replace")
     check("bob/Solfanterra/Résultats.txt: lien vers le fichier d'un autre élève" in stderr and

@@ -1,4 +1,4 @@
-// The summary window offscreen: the table's rows, sorting, the pupil and date filters, the
+// The summary window offscreen: the table's rows, sorting, the pupil, exercise and date filters, the
 // per-pupil summary, the chart's series, the problems list, a new line appearing on its own,
 // every column visible at the first size, and Qt's own texts in French.
 #include <QComboBox>
@@ -27,12 +27,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A line in its file's bytes (Windows-1252), as a French computer writes it; with whole numbers
+// only, a day above 12 somewhere in the file or a decimal comma tells its day from its month.
+// `name`: a teacher's exercise's, in those bytes.
 std::string exercise(const std::string& date_time, int questions, int right,
-                     const std::string& grade) {
-    return date_time + " Reconnaissance auditive de battues , Questions: " +
+                     const std::string& grade, const std::string& average = "5",
+                     const std::string& name = "") {
+    return date_time + " Reconnaissance auditive de battues" + (name.empty() ? "" : " (" + name + ")") +
+           " , Questions: " +
            std::to_string(questions) + ", Justes: " + std::to_string(right) +
            ", Fausses: 0, Abandons: " + std::to_string(questions - right) +
-           ", Rapidit\xE9: 5 sec., Note: " + grade + "\r\n";
+           ", Rapidit\xE9: " + average + " sec., Note: " + grade + "\r\n";
 }
 
 const std::string header = "R\xE9sultat des tests\r\n";
@@ -97,10 +102,11 @@ private slots:
                       exercise("11/03/2024 10:00:00", 4, 3, "15") +
                       exercise("18/03/2024 10:00:00", 1, 0, "21"));  // open at quit: no mark
         writeFile(homes_ / "bob/Solfanterra/Résultats.txt",
-                  header + exercise("05/03/2024 11:00:00", 4, 4, "20") + "d\xE9truit\r\n" +
-                      exercise("12/03/2024 11:00:00", 4, 1, "5"));
+                  header + exercise("05/03/2024 11:00:00", 4, 4, "20", "5,25") +
+                      "d\xE9truit\r\n" +
+                      exercise("12/03/2024 11:00:00", 4, 1, "5", "5,25", "D\xE9" "butants"));
         writeFile(homes_ / "chloe/Solfanterra/Résultats.txt",
-                  header + exercise("06/03/2024 09:00:00", 2, 1, "10"));
+                  header + exercise("06/03/2024 09:00:00", 2, 1, "10", "7,5", "Niveau 2"));
         // The user database knows none of them: each pupil is named after the home folder.
         window_ = std::make_unique<SummaryWindow>(
             std::vector<fs::path>{homes_}, true,
@@ -115,19 +121,66 @@ private slots:
         QTableView* view = window_->exerciseView();
         QCOMPARE(view->model()->rowCount(), 6);
         // Newest first when the window opens.
+        const int grade = static_cast<int>(TableColumn::grade);
+        const int exercise = static_cast<int>(TableColumn::exercise);
         QCOMPARE(cell(view, 0, 1), QStringLiteral("18/03/2024 10:00:00"));
-        QCOMPARE(cell(view, 0, 7), QStringLiteral("—"));
+        QCOMPARE(cell(view, 0, grade), QStringLiteral("—"));
+        QCOMPARE(view->model()->headerData(exercise, Qt::Horizontal).toString(), QStringLiteral("Exercice"));
+        QCOMPARE(cell(view, 0, exercise), QStringLiteral("Exercice complet"));
 
-        view->sortByColumn(static_cast<int>(TableColumn::grade), Qt::DescendingOrder);
-        QCOMPARE(cell(view, 0, 7), QStringLiteral("20,00"));
+        view->sortByColumn(grade, Qt::DescendingOrder);
+        QCOMPARE(cell(view, 0, grade), QStringLiteral("20,00"));
         QCOMPARE(cell(view, 0, 0), QStringLiteral("bob"));
-        QCOMPARE(cell(view, 5, 7), QStringLiteral("—"));  // no mark sorts below 0
+        QCOMPARE(cell(view, 5, grade), QStringLiteral("—"));  // no mark sorts below 0
         view->sortByColumn(static_cast<int>(TableColumn::pupil), Qt::AscendingOrder);
         QCOMPARE(cell(view, 0, 0), QStringLiteral("alice"));
         QCOMPARE(cell(view, 5, 0), QStringLiteral("chloe"));
-        view->sortByColumn(static_cast<int>(TableColumn::right), Qt::AscendingOrder);
-        QCOMPARE(cell(view, 0, 3), QStringLiteral("0"));
-        QCOMPARE(cell(view, 5, 3), QStringLiteral("4"));
+        const int right = static_cast<int>(TableColumn::right);
+        view->sortByColumn(right, Qt::AscendingOrder);
+        QCOMPARE(cell(view, 0, right), QStringLiteral("0"));
+        QCOMPARE(cell(view, 5, right), QStringLiteral("4"));
+        // By name, the full exercise first.
+        view->sortByColumn(exercise, Qt::DescendingOrder);
+        QCOMPARE(cell(view, 0, exercise), QStringLiteral("Niveau 2"));
+        QCOMPARE(cell(view, 1, exercise), QStringLiteral("Débutants"));
+        QCOMPARE(cell(view, 5, exercise), QStringLiteral("Exercice complet"));
+    }
+
+    void filtersByExercise() {
+        QTableView* view = window_->exerciseView();
+        QComboBox* exercises = window_->exerciseFilter();
+        QStringList listed;
+        for (int i = 0; i < exercises->count(); ++i) listed.append(exercises->itemText(i));
+        QCOMPARE(listed, QStringList({"Tous les exercices", "Exercice complet", "Débutants", "Niveau 2"}));
+
+        const struct {
+            const char* exercise;
+            const char* pupil;  // nullptr: every pupil
+            int rows;
+        } cases[] = {
+            {"Débutants", nullptr, 1},
+            {"Exercice complet", nullptr, 4},
+            {"Exercice complet", "bob", 1},
+            {"Niveau 2", "alice", 0},
+            {"Tous les exercices", nullptr, 6},
+        };
+        for (const auto& c : cases) {
+            exercises->setCurrentIndex(exercises->findText(QString::fromUtf8(c.exercise)));
+            window_->pupilFilter()->setCurrentIndex(c.pupil ? window_->pupilFilter()->findText(c.pupil) : 0);
+            QVERIFY2(view->model()->rowCount() == c.rows, c.exercise);
+            for (int row = 0; row < view->model()->rowCount() && exercises->currentIndex() > 0; ++row)
+                QCOMPARE(cell(view, row, static_cast<int>(TableColumn::exercise)), QString::fromUtf8(c.exercise));
+        }
+
+        // The per-pupil summary and the chart follow it; a reload keeps it.
+        window_->pupilFilter()->setCurrentIndex(0);
+        exercises->setCurrentIndex(exercises->findText("Débutants"));
+        QTableView* pupils = window_->pupilView();
+        QCOMPARE(cell(pupils, rowOf(pupils, "bob"), 1), QStringLiteral("1"));
+        QCOMPARE(cell(pupils, rowOf(pupils, "alice"), 1), QStringLiteral("0"));
+        window_->reload();
+        QCOMPARE(exercises->currentText(), QStringLiteral("Débutants"));
+        QCOMPARE(view->model()->rowCount(), 1);
     }
 
     void filtersByPupilAndByDates() {
@@ -189,7 +242,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         QCOMPARE(english, QStringLiteral("20.00"));
         QCOMPARE(view->model()->index(0, static_cast<int>(TableColumn::average)).data().toString(),
-                 QStringLiteral("5,00 s"));
+                 QStringLiteral("5,25 s"));
     }
 
     void chartHasOneSeriesPerSelectedPupil() {
@@ -261,7 +314,7 @@ private slots:
         window_->reload();
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-        QCOMPARE(window_->size(), QSize(1130, 785));
+        QCOMPARE(window_->size(), QSize(1225, 785));
         verifyEveryColumnShows(window_->exerciseView());
         verifyEveryColumnShows(window_->pupilView());
     }
@@ -287,7 +340,7 @@ private slots:
         QCOMPARE(view->model()->rowCount(), 6);
         const ExerciseTotals totals{2, 2, 0, 0, 20};
         appendResultsLine(homes_ / "chloe/Solfanterra/Résultats.txt", [&] {
-            return exerciseLine({LocalDateTime{2024, 3, 20, 9, 30, 0, 0}, totals, 4},
+            return exerciseLine({LocalDateTime{2024, 3, 20, 9, 30, 0, 0}, totals, 4, {}},
                                 FrenchLocaleFormat());
         });
         // The save renames a new file over the old one: the watcher must see it.
@@ -295,7 +348,7 @@ private slots:
         // A new pupil's first save, in a home that had no results folder yet.
         fs::create_directory(homes_ / "dan");
         appendResultsLine(homes_ / "dan/Solfanterra/Résultats.txt", [&] {
-            return exerciseLine({LocalDateTime{2024, 3, 20, 9, 40, 0, 0}, totals, 4},
+            return exerciseLine({LocalDateTime{2024, 3, 20, 9, 40, 0, 0}, totals, 4, {}},
                                 FrenchLocaleFormat());
         });
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 8, 10000);

@@ -61,6 +61,30 @@ TEST(Quit, AfterAQuestionWritesTheLineOnceThenCloses) {
     EXPECT_EQ(f.view.close_requests, 2);
 }
 
+TEST(Quit, TheLineNamesATeachersExerciseAndNotTheFullOne) {
+    ExerciseSettings named;
+    named.name = "Débutants";
+    named.battues = {1, 2, 3};
+    const struct {
+        const char* what;
+        ExerciseSettings settings;
+        std::string title;  // in the file's bytes
+    } cases[] = {
+        {"the full exercise", ExerciseSettings::full(), " Reconnaissance auditive de battues , Questions: 1,"},
+        {"a teacher's", named, " Reconnaissance auditive de battues (D\xE9" "butants) , Questions: 1,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir.path / "Solfanterra" / u8"Résultats.txt";
+        ExerciseFixture f(file, c.settings);
+        f.stopAt(f.clock.now() + 500);
+        f.exercise.BitBtn1Click();
+        f.exercise.BitBtn5Click();
+        EXPECT_NE(contentOf(file).find(c.title), std::string::npos) << contentOf(file);
+    }
+}
+
 TEST(Quit, AFailedSaveShowsTheErrorKeepsTheWindowAndTriesAgain) {
     TempDir dir;
     const fs::path file = dir.path / "Solfanterra" / u8"Résultats.txt";

@@ -82,6 +82,66 @@ INSTANTIATE_TEST_SUITE_P(
                      "Rapidité: 7,90 sec., Note: 12,85"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A teacher's exercise's name in the title part: in parentheses, with what would set the
+// line's fields apart or break the line turned into blanks, and cut to a length every reader
+// takes.
+struct NameCase {
+    const char* name;
+    std::string exercise;
+    std::string expectedTitle;  // between the time and ", Questions: "
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+
+class ExerciseNameLineTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ExerciseNameLineTest, WritesTheNameInTheTitlePart) {
+    const NameCase& c = GetParam();
+    ResultsLineValues line = workedExampleAt(at(14, 7, 9));
+    line.exerciseName = c.exercise;
+    EXPECT_EQ(exerciseLine(line, FrenchLocaleFormat()),
+              "05/03/2024 14:07:09 " + c.expectedTitle +
+                  " , Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, "
+                  "Rapidité: 7,90 sec., Note: 12,85");
+}
+
+const std::string eighty_letters(80, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExerciseNameLineTest,
+    ::testing::Values(
+        NameCase{"NoNameIsTheFullExercisesLine", "", "Reconnaissance auditive de battues"},
+        NameCase{"AName", "Débutants", "Reconnaissance auditive de battues (Débutants)"},
+        NameCase{"CommasColonsAndParenthesesBecomeBlanks", "Niveau 2 : mesures (3, 4)",
+                 "Reconnaissance auditive de battues (Niveau 2 mesures 3 4)"},
+        NameCase{"ALabelInTheNameCannotPassForTheLines", "x) , Questions: 99",
+                 "Reconnaissance auditive de battues (x Questions 99)"},
+        NameCase{"LineBreaksAndTabsBecomeOneBlank", "Niveau\r\n\t2\x7F", "Reconnaissance auditive de battues (Niveau 2)"},
+        NameCase{"BlanksAroundAreTrimmed", "  Débutants  ", "Reconnaissance auditive de battues (Débutants)"},
+        NameCase{"NothingLeftIsWrittenAsAQuestionMark", " (), ", "Reconnaissance auditive de battues (?)"},
+        NameCase{"ALongNameIsCutToEightyCharacters", eighty_letters + "bcd",
+                 "Reconnaissance auditive de battues (" + eighty_letters + ")"},
+        // Characters, not bytes: "é" is two bytes and one character.
+        NameCase{"TheCutFallsBetweenCharacters", std::string(79, 'a') + "éé",
+                 "Reconnaissance auditive de battues (" + std::string(79, 'a') + "é)"},
+        NameCase{"NoBlankIsLeftAtTheCut", std::string(79, 'a') + " b",
+                 "Reconnaissance auditive de battues (" + std::string(79, 'a') + ")"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResultsFileEncoding, TheNameIsWrittenInTheFilesCodePage) {
+    TempTree tree;
+    appendResultsLine(tree.file, [] {
+        ResultsLineValues line = workedExampleAt(at(14, 7, 9));
+        line.exerciseName = "Débutants Ритм — à l'œil";
+        return exerciseLine(line, FrenchLocaleFormat());
+    });
+    // Windows-1252 holds "é", "—", "à" and "œ", not the Cyrillic letters.
+    EXPECT_EQ(readBytes(tree.file),
+              header_bytes + "05/03/2024 14:07:09" + title +
+                  "(D\xE9" "butants ???? \x97 \xE0 l'\x9Cil) , Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, "
+                  "Rapidit\xE9: 7,90 sec., Note: 12,85\r\n");
+}
+
 // A locale whose texts hold characters Windows-1252 cannot hold.
 class FarEasternLocale final : public LocaleFormat {
 public:

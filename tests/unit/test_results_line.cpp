@@ -6,19 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "results/date_order.h"
 #include "results/results_line.h"
 #include "summary_fixture.h"
 
 namespace battues {
-
-// Found by GoogleTest beside the type, to print a choice that differs.
-void PrintTo(const OrderChoice& c, std::ostream* out) {
-    *out << (c.order == DateOrder::day_first     ? "day first"
-             : c.order == DateOrder::month_first ? "month first"
-                                                 : "year first")
-         << (c.guessed ? ", guessed" : "");
-}
 
 namespace {
 
@@ -33,6 +24,7 @@ struct ShapeCase {
     LocalDateTime when;  // checked when error is none
     double average;
     std::optional<double> grade;
+    std::string exerciseName = {};  // a teacher's exercise; empty for the full exercise
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
@@ -48,7 +40,12 @@ TEST_P(ResultsLineShapeTest, ReadsWhatTheLineSays) {
     summary::expectSameSecond(v.when, c.when);
     EXPECT_EQ(v.averageSeconds, c.average);
     EXPECT_EQ(v.totals.grade(), c.grade);
+    EXPECT_EQ(v.exerciseName, c.exerciseName);
 }
+
+const std::string named_title_start = " Reconnaissance auditive de battues (";
+const std::string named_counters =
+    " , Questions: 11, Justes: 9, Fausses: 3, Abandons: 2, Rapidité: 7,90 sec., Note: 12,85";
 
 constexpr LocalDateTime worked_example_time{2024, 3, 5, 14, 7, 9, 0};
 constexpr LocalDateTime midnight{2024, 3, 6, 0, 0, 0, 0};
@@ -142,17 +139,58 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"TwentyNinthOfFebruaryOfAYearThatHasNone",
                   "29/02/23 14:07:09" + title_and_counters + "Rapidité: 7,90 sec., Note: 20",
                   DateOrder::day_first, LineError::bad_date, {}, 0, {}},
-        ShapeCase{"DateWithAMonthName",
+        ShapeCase{"TeachersExerciseGivesItsName",
+                  "05/03/2024 14:07:09" + named_title_start + "Débutants)" + named_counters,
+                  DateOrder::day_first, LineError::none, worked_example_time, 7.9, 12.85, "Débutants"},
+        // Written by another program: parentheses inside the name, up to the last one before
+        // the questions' label.
+        ShapeCase{"NameHoldingParentheses",
+                  "05/03/2024 14:07:09" + named_title_start + "Niveau (2) : mesures)" + named_counters,
+                  DateOrder::day_first, LineError::none, worked_example_time, 7.9, 12.85,
+                  "Niveau (2) : mesures"},
+        ShapeCase{"NameHoldingTheTitle",
+                  "05/03/2024 14:07:09" + named_title_start + "Reconnaissance auditive de battues)" +
+                      named_counters,
+                  DateOrder::day_first, LineError::none, worked_example_time, 7.9, 12.85,
+                  "Reconnaissance auditive de battues"},
+        ShapeCase{"NameNeverClosed",
+                  "05/03/2024 14:07:09" + named_title_start + "Débutants" + named_counters,
+                  DateOrder::day_first, LineError::not_an_exercise_line, {}, 0, {}},
+        ShapeCase{"SomethingElseAfterTheTitle",
+                  "05/03/2024 14:07:09 Reconnaissance auditive de battues [Débutants]" + named_counters,
+                  DateOrder::day_first, LineError::not_an_exercise_line, {}, 0, {}},
+        ShapeCase{"DateWithAFrenchMonthName",
                   "05 mars 2024 14:07:09" + title_and_counters + "Rapidité: 7,90 sec., Note: 20",
+                  DateOrder::day_first, LineError::none, worked_example_time, 7.9, 20},
+        ShapeCase{"EnglishMonthName",
+                  "02-Jan-27 9:28:07 PM" + title_and_counters + "Rapidité: 7.90 sec., Note: 20",
+                  DateOrder::day_first, LineError::none, LocalDateTime{2027, 1, 2, 21, 28, 7, 0},
+                  7.9, 20},
+        // U+202F, as newer locale data puts it before the marker, in a UTF-8 line.
+        ShapeCase{"NarrowNoBreakSpaceBeforeTheMarker",
+                  "01/02/2027 9:28:16\xE2\x80\xAFPM" + title_and_counters +
+                      "Rapidité: 7.90 sec., Note: 20",
+                  DateOrder::month_first, LineError::none,
+                  LocalDateTime{2027, 1, 2, 21, 28, 16, 0}, 7.9, 20},
+        ShapeCase{"TwoDigitYearFirst",
+                  "27/01/02 9:28:12 PM" + title_and_counters + "Rapidité: 7.90 sec., Note: 20",
+                  DateOrder::year_first, LineError::none,
+                  LocalDateTime{2027, 1, 2, 21, 28, 12, 0}, 7.9, 20},
+        ShapeCase{"ANameInTheDaysPlace",
+                  "Jan-02-27 14:07:09" + title_and_counters + "Rapidité: 7.90 sec., Note: 20",
                   DateOrder::day_first, LineError::bad_date, {}, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a line shows of the locale that wrote it.
+constexpr DateOrders dmy = bitOf(DateOrder::day_first);
+constexpr DateOrders mdy = bitOf(DateOrder::month_first);
+constexpr DateOrders ymd = bitOf(DateOrder::year_first);
+
 struct EvidenceCase {
     const char* name;
     std::string date_time;
     std::string numbers;  // the average and the grade
-    std::optional<DateOrder> proven;
+    DateOrders possible;  // the orders the numbers give a date in
     DateForm form;
 };
 
@@ -164,9 +202,10 @@ TEST_P(ResultsLineEvidenceTest, TellsTheFormAndWhatTheNumbersProve) {
     const EvidenceCase& c = GetParam();
     const LineDate date = lineDateOfLine(c.date_time + title_and_counters + c.numbers);
     EXPECT_TRUE(date.readable);
-    EXPECT_EQ(date.provenOrder(), c.proven);
+    EXPECT_EQ(date.possibleOrders(), c.possible);
     EXPECT_EQ(date.form.separators, c.form.separators);
     EXPECT_EQ(date.form.yearDigits, c.form.yearDigits);
+    EXPECT_EQ(date.form.namedMonthPlace, c.form.namedMonthPlace);
     EXPECT_EQ(date.form.clock, c.form.clock);
     EXPECT_EQ(date.form.decimal, c.form.decimal);
 }
@@ -175,127 +214,41 @@ INSTANTIATE_TEST_SUITE_P(
     Locales, ResultsLineEvidenceTest,
     ::testing::Values(
         EvidenceCase{"FrenchDayAboveTwelve", "25/03/2024 14:07:09",
-                     "Rapidité: 7,90 sec., Note: 12,85", DateOrder::day_first,
-                     {"/|/", 4, LineClock::twenty_four_hour, ','}},
+                     "Rapidité: 7,90 sec., Note: 12,85", dmy,
+                     {"/|/", 4, -1, LineClock::twenty_four_hour, ','}},
         EvidenceCase{"CMonthFirstProvenByTheSecondNumber", "12/19/26 00:21:51",
-                     "Rapidité: 37.7 sec., Note: 2.5", DateOrder::month_first,
-                     {"/|/", 2, LineClock::twenty_four_hour, '.'}},
+                     "Rapidité: 37.7 sec., Note: 2.5", mdy,
+                     {"/|/", 2, -1, LineClock::twenty_four_hour, '.'}},
         EvidenceCase{"NothingProvenBothNumbersAtMostTwelve", "05/03/2024 14:07:09",
-                     "Rapidité: 7,90 sec., Note: 12,85", std::nullopt, {"/|/", 4, LineClock::twenty_four_hour, ','}},
+                     "Rapidité: 7,90 sec., Note: 12,85", dmy | mdy,
+                     {"/|/", 4, -1, LineClock::twenty_four_hour, ','}},
         EvidenceCase{"YearFirstProvesItsOrder", "2024-03-05 14:07:09",
-                     "Rapidité: 7,90 sec., Note: 12,85", DateOrder::year_first,
-                     {"-|-", 4, LineClock::twenty_four_hour, ','}},
+                     "Rapidité: 7,90 sec., Note: 12,85", ymd,
+                     {"-|-", 4, -1, LineClock::twenty_four_hour, ','}},
         EvidenceCase{"UsEnglishMarkerAndTheGradesPointWhenTheAverageIsWhole",
-                     "03/05/2024 02:07:09 PM", "Rapidité: 0 sec., Note: 2.5", std::nullopt,
-                     {"/|/", 4, LineClock::twelve_hour, '.'}},
+                     "03/05/2024 02:07:09 PM", "Rapidité: 0 sec., Note: 2.5", dmy | mdy,
+                     {"/|/", 4, -1, LineClock::twelve_hour, '.'}},
         EvidenceCase{"WholeNumbersShowNoSeparator", "05. 03. 24 14:07:09",
-                     "Rapidité: 0 sec., Note: 20", std::nullopt, {". |. ", 2, LineClock::twenty_four_hour, 0}}),
+                     "Rapidité: 0 sec., Note: 20", dmy | mdy | ymd,
+                     {". |. ", 2, -1, LineClock::twenty_four_hour, 0}},
+        // yy/MM/dd and dd/MM/yy alike: 27 January 2002 or 2 January 2027.
+        EvidenceCase{"TwoDigitYearFirstOrLast", "27/01/02 9:28:12 PM",
+                     "Rapidité: 7.90 sec., Note: 12.85", dmy | ymd,
+                     {"/|/", 2, -1, LineClock::twelve_hour, '.'}},
+        EvidenceCase{"AYearAboveThirtyOneIsNoDay", "05/03/45 14:07:09",
+                     "Rapidité: 7.90 sec., Note: 12.85", dmy | mdy,
+                     {"/|/", 2, -1, LineClock::twenty_four_hour, '.'}},
+        EvidenceCase{"EnglishMonthName", "02-Jan-27 9:28:07 PM",
+                     "Rapidité: 7.90 sec., Note: 12.85", dmy | ymd,
+                     {"-|-", 2, 1, LineClock::twelve_hour, '.'}},
+        // The file's Windows-1252 bytes: é is 0xE9, û is 0xFB.
+        EvidenceCase{"FrenchMonthNamesInTheFilesBytes", "02-f\xE9vr.-27 21:28:07",
+                     "Rapidité: 7,90 sec., Note: 12,85", dmy | ymd,
+                     {"-|-", 2, 1, LineClock::twenty_four_hour, ','}},
+        EvidenceCase{"FrenchMonthNameInUtf8", "15-ao\xC3\xBBt-2027 21:28:07",
+                     "Rapidité: 7,90 sec., Note: 12,85", dmy,
+                     {"-|-", 4, 1, LineClock::twenty_four_hour, ','}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A file's lines, read together: each line's order comes from all of them.
-struct FileOrderCase {
-    const char* name;
-    std::vector<std::string> date_times;  // each line's date and time, then its numbers after '|'
-    DateOrder machine;
-    std::vector<OrderChoice> expected;
-};
-
-void PrintTo(const FileOrderCase& c, std::ostream* out) { *out << c.name; }
-
-class FileDateOrderTest : public ::testing::TestWithParam<FileOrderCase> {};
-
-TEST_P(FileDateOrderTest, EachLineGetsTheOrderTheEvidenceGives) {
-    const FileOrderCase& c = GetParam();
-    std::vector<LineDate> lines;
-    for (const std::string& entry : c.date_times) {
-        const std::size_t bar = entry.find('|');
-        lines.push_back(lineDateOfLine(entry.substr(0, bar) + title_and_counters +
-                                       entry.substr(bar + 1)));
-    }
-    FileDateOrders orders(c.machine);
-    for (const LineDate& line : lines) orders.add(line);
-    std::vector<OrderChoice> chosen;
-    for (const LineDate& line : lines) chosen.push_back(orders.orderFor(line));
-    EXPECT_EQ(chosen, c.expected);
-}
-
-const std::string c_numbers = "|Rapidité: 7.90 sec., Note: 12.85";
-const std::string french_numbers = "|Rapidité: 7,90 sec., Note: 12,85";
-const std::string whole_numbers = "|Rapidité: 0 sec., Note: 21";
-constexpr OrderChoice day_first{DateOrder::day_first, false};
-constexpr OrderChoice month_first{DateOrder::month_first, false};
-constexpr OrderChoice year_first{DateOrder::year_first, false};
-constexpr OrderChoice guessed_day_first{DateOrder::day_first, true};
-constexpr OrderChoice guessed_month_first{DateOrder::month_first, true};
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, FileDateOrderTest,
-    ::testing::Values(
-        // The first line used to decide for the whole file, by its average alone.
-        FileOrderCase{"UsEnglishWithAWholeAverageFirst",
-                      {"03/05/2024 02:07:09 PM|Rapidité: 0 sec., Note: 20",
-                       "03/06/2024 09:00:00 AM|Rapidité: 7.90 sec., Note: 12.85"},
-                      DateOrder::day_first,
-                      {month_first, month_first}},
-        FileOrderCase{"FrenchLinesThenALineOfTheCLocale",
-                      {"05/03/2024 14:07:09" + french_numbers, "12/19/26 00:21:51" + c_numbers,
-                       "12/07/26 00:21:51" + c_numbers},
-                      DateOrder::day_first,
-                      {day_first, month_first, month_first}},
-        FileOrderCase{"ADayAboveTwelveInAnotherLineOfTheSameForm",
-                      {"03/05/24 14:07:09" + c_numbers, "03/25/24 14:07:09" + c_numbers},
-                      DateOrder::day_first,
-                      {month_first, month_first}},
-        // Only C and British English write this form: nothing tells them apart.
-        FileOrderCase{"CAgainstBritishEnglishReadsAsThisComputerDoes",
-                      {"03/05/24 14:07:09" + c_numbers},
-                      DateOrder::day_first,
-                      {guessed_day_first}},
-        FileOrderCase{"TheSameOnAComputerThatWritesTheMonthFirst",
-                      {"03/05/24 14:07:09" + c_numbers},
-                      DateOrder::month_first,
-                      {guessed_month_first}},
-        // Both orders proven among lines of one form: the unproven ones stay a guess.
-        FileOrderCase{"CAndBritishEnglishMixed",
-                      {"03/25/24 14:07:09" + c_numbers, "25/03/24 14:07:09" + c_numbers,
-                       "03/05/24 14:07:09" + c_numbers},
-                      DateOrder::day_first,
-                      {month_first, day_first, guessed_day_first}},
-        // A whole average and grade: Belgian French writes the form with a comma, which the
-        // file's other lines show.
-        FileOrderCase{"WholeNumbersTakeTheOrderOfTheFilesOnlyPossibleWriter",
-                      {"03/05/24 14:07:09" + whole_numbers, "04/06/24 10:00:00" + french_numbers},
-                      DateOrder::month_first,
-                      {day_first, day_first}},
-        FileOrderCase{"FormsOnlyDayFirstLocalesWriteNeedNoProof",
-                      {"05/03/2024 14:07:09" + french_numbers, "05.03.2024 14:07:09" + french_numbers,
-                       "05. 03. 24 14:07:09" + c_numbers},
-                      DateOrder::month_first,
-                      {day_first, day_first, day_first}},
-        // A date alone shows no clock: the US English form it may be is month first.
-        FileOrderCase{"UsEnglishDateAloneAtMidnight",
-                      {"03/05/2024|Rapidité: 7.90 sec., Note: 12.85"},
-                      DateOrder::day_first,
-                      {month_first}},
-        FileOrderCase{"YearFirstNeedsNothing",
-                      {"2024-03-05 14:07:09" + french_numbers},
-                      DateOrder::month_first,
-                      {year_first}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(LocaleDateOrder, ComesFromTheDateTheLocaleWrites) {
-    EXPECT_EQ(dateOrderOf(FrenchLocaleFormat()), DateOrder::day_first);
-    class MonthFirst final : public LocaleFormat {
-    public:
-        std::string decimalSeparator() const override { return "."; }
-        std::string shortDate(const LocalDateTime& when) const override {
-            return std::to_string(when.month) + "/" + std::to_string(when.day) + "/" +
-                   std::to_string(when.year % 100);
-        }
-        std::string longTime(const LocalDateTime&) const override { return "00:00:00"; }
-    };
-    EXPECT_EQ(dateOrderOf(MonthFirst()), DateOrder::month_first);
-}
 
 TEST(ResultsLineHeader, IsRecognisedWithBlanksAround) {
     EXPECT_TRUE(isResultsHeader("Résultat des tests"));

@@ -157,6 +157,26 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LinkToAnEndlessDevice",
                     [](const TempTree& t) { linkTo(t, "/dev/zero"); }, saveInChild, cannotOpen,
                     removeFile, first_line_alone},
+        FailureCase{"LinkToAFifo",
+                    [](const TempTree& t) {
+                        fs::create_directory(t.folder);
+                        ASSERT_EQ(::mkfifo((t.folder / "fifo").c_str(), 0644), 0);
+                        fs::create_symlink("fifo", t.file);
+                    },
+                    saveInChild, cannotOpen, removeFile, first_line_alone},
+        // Each link names the other: nothing plain stands there, so it cannot be opened.
+        FailureCase{"LinkLoop",
+                    [](const TempTree& t) {
+                        fs::create_directory(t.folder);
+                        fs::create_symlink("other", t.file);
+                        fs::create_symlink(t.file.filename(), t.folder / "other");
+                    },
+                    saveInChild, cannotOpen,
+                    [](const TempTree& t) {
+                        fs::remove(t.file);
+                        fs::remove(t.folder / "other");
+                    },
+                    first_line_alone},
         FailureCase{"SocketWhereTheFileShouldBe", socketAtThePath, saveInChild, cannotOpen,
                     removeFile, first_line_alone},
         // Sparse: it takes no room on disk and is refused by its size, unread.

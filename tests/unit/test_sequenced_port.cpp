@@ -52,6 +52,7 @@ public:
         if (!can_start) return false;
         running = true;
         failed = fails_as_it_starts;
+        for (const auto& voice : voices) resumed.push_back(voice.key);
         known_at = clock_.now() + std::chrono::milliseconds(tell_after_ms);
         return true;
     }
@@ -89,15 +90,21 @@ public:
         ++removals;
         queue.clear();
     }
+    void cutVoices() override { voices.clear(); }
 
     // One ms of a server playing: what is heard moves on, and the notes whose tick is reached
     // are heard now.
     void play1ms() {
         heard += rate;
+        for (auto& voice : voices) --voice.left_ms;
+        std::erase_if(voices, [](const Voice& voice) { return voice.left_ms <= 0; });
         std::vector<Scheduled> left;
         for (const auto& m : queue) {
             if (static_cast<std::int32_t>(static_cast<Tick>(heard) - m.at) >= 0) {
-                if (m.message.kind == MessageKind::note_on) heard_notes.push_back({m.message.data1, clock_.now()});
+                if (m.message.kind == MessageKind::note_on) {
+                    heard_notes.push_back({m.message.data1, clock_.now()});
+                    voices.push_back({m.message.data1, voice_ms});
+                }
             } else {
                 left.push_back(m);
             }
@@ -109,6 +116,13 @@ public:
         ShortMessage message;
         Tick at;
     };
+    // A note's sound in the synthesizer, its decay and release: it goes on only as audio is
+    // rendered, and stands frozen while none is.
+    struct Voice {
+        int key;
+        int left_ms;
+    };
+    static constexpr int voice_ms = 1000;
 
     FakeClock& clock_;
     bool can_start = true;
@@ -134,6 +148,9 @@ public:
     std::vector<MessageKind> applied;
     std::vector<Scheduled> queue;
     std::vector<HeardNote> heard_notes;
+    std::vector<Voice> voices;
+    // The keys of the voices still sounding when an output started: heard again, late.
+    std::vector<int> resumed;
 };
 
 // A port on the fake engine, watched every watch_interval of virtual time, with every stamp
@@ -175,6 +192,7 @@ struct Rig {
         }
         void applyNow(const ShortMessage& message) override { fake.applyNow(message); }
         void removeScheduled() override { fake.removeScheduled(); }
+        void cutVoices() override { fake.cutVoices(); }
         Rig& rig;
         FakeEngine fake;
     };
@@ -395,12 +413,14 @@ TEST(SequencedPort, ADeadOutputIsTornDownWithWhatItHadQueued) {
     EXPECT_GE(rig.engine->removals, 1);
     EXPECT_TRUE(rig.engine->queue.empty());
 
-    // A server is back: the next note starts a working output, and it alone is heard.
+    // A server is back: the next note starts a working output, and it alone is heard: the
+    // clicks still sounding when the server died do not go on from where they stood.
     rig.stall_until = rig.virtual_ms;
     rig.engine->heard_notes.clear();
     const auto new_note = packShortMessage(midi_numbers::note_on_status, 60, midi_numbers::velocity);
     EXPECT_EQ(rig.send(new_note), midi_ok);
     EXPECT_TRUE(rig.port->outputRunning());
+    EXPECT_EQ(rig.engine->resumed, std::vector<int>{});
     rig.advance(static_cast<int>((SequencedPort::latency + SequencedPort::max_start_delay).count()));
     ASSERT_EQ(rig.engine->heard_notes.size(), 1u);
     EXPECT_EQ(rig.engine->heard_notes.back().key, 60);
@@ -416,6 +436,9 @@ TEST(SequencedPort, ADriverThatReportsFailureIsTornDownAtOnce) {
     EXPECT_FALSE(rig.port->outputRunning());
     EXPECT_TRUE(rig.engine->queue.empty());
     EXPECT_GE(rig.engine->removals, 1);
+    // The click heard just before the failure does not sound again on the next output.
+    EXPECT_EQ(rig.send(note_on_84), midi_ok);
+    EXPECT_EQ(rig.engine->resumed, std::vector<int>{});
 }
 
 TEST(SequencedPort, WithoutAnyOutputTheNotesAreDroppedAndRetriedSparingly) {

@@ -1,10 +1,14 @@
 // Lines the exercise's own writer makes under the locales of the computers a school meets, alone
 // and two by two in one file, read back by the summary with exactly their dates and numbers. The
-// locales are compiled from Debian's sources into the build tree (LOCPATH).
+// locales are compiled from Debian's sources into the build tree (LOCPATH). Then the formats of
+// Windows' Region settings, written here as Windows writes their pictures (the Windows tests
+// check that writer against Windows' own calls and run the same round trip with them).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <random>
 #include <set>
 #include <string>
@@ -16,6 +20,9 @@
 #include "results/windows1252.h"
 #include "summary/results_reader.h"
 #include "summary_fixture.h"
+#include "tests/support/region_round_trip.h"
+#include "tests/support/windows_picture.h"
+#include "tests/support/windows_region_formats.h"
 
 namespace battues::summary {
 namespace {
@@ -119,7 +126,14 @@ protected:
     // Writes the lines in a results file, reads it back with `machine` as this computer's
     // order, and checks every line: each comes back exactly, or is one nothing could tell,
     // read as this computer writes dates and counted among the guesses. Returns how many were.
-    std::int64_t roundTrip(const std::vector<Written>& written, DateOrder machine) {
+    std::int64_t roundTrip(std::vector<Written> written, DateOrder machine) {
+        // The saves append, so a file's lines go forward in time.
+        std::stable_sort(written.begin(), written.end(), [](const Written& a, const Written& b) {
+            const LocalDateTime& x = a.values.when;
+            const LocalDateTime& y = b.values.when;
+            return std::tie(x.year, x.month, x.day, x.hour, x.minute, x.second) <
+                   std::tie(y.year, y.month, y.day, y.hour, y.minute, y.second);
+        });
         TemporaryFolder folder;
         std::string bytes = utf8ToWindows1252(results_header_line) + "\r\n";
         for (const Written& line : written)
@@ -146,8 +160,10 @@ protected:
                 ++guessed;
                 EXPECT_TRUE((c_or_british && writesTheFormOfC(written[i].locale)) ||
                             showsNothingOfItsLocale(saved));
-                // Read as this computer writes dates, which may swap the day and the month.
-                if (machine != written[i].order) std::swap(expected.day, expected.month);
+                // Read in the order the reader says it took.
+                const std::string text =
+                    exerciseLine(saved, SystemLocaleFormat(written[i].locale));
+                expected = parseExerciseLine(text, read.dateOrder).values.when;
             }
             expectSameSecond(read.values.when, expected);
             EXPECT_EQ(read.values.totals.nbquestions, saved.totals.nbquestions);
@@ -160,7 +176,7 @@ protected:
                       grade ? std::optional<double>(asWritten(gradeText(*grade, ".")))
                             : std::nullopt);
         }
-        EXPECT_EQ(reading.guessed.count, guessed);
+        EXPECT_EQ(reading.guessedCount(), guessed);
         return guessed;
     }
 
@@ -197,6 +213,66 @@ TEST_F(LocaleRoundTrip, FilesMixingTwoLocalesComeBackExactlyOrTellTheirGuesses) 
                 SCOPED_TRACE(std::string(locales[a].name) + " with " + locales[b].name);
                 roundTrip(written, machine);
             }
+        }
+    }
+}
+
+// Every short date with every long time a locale's Region settings offer, and the pictures a
+// user may type with month names: a term of lines comes back exactly on a computer that writes
+// the day first and on one that writes the month first.
+TEST_F(LocaleRoundTrip, EveryFormatOfWindowsRegionSettingsComesBackExactly) {
+    for (const DateOrder machine : machine_orders) {
+        for (const testing::RegionLocale& locale : testing::region_locales) {
+            for (const char* date : locale.dates) {
+                for (const char* time : locale.times) {
+                    SCOPED_TRACE(std::string(locale.name) + " " + date + " " + time);
+                    testing::expectTermComesBackExactly(
+                        testing::WrittenAfterPictures(locale, date, time), machine);
+                }
+            }
+        }
+        for (const testing::TypedPicture& typed : testing::typed_pictures) {
+            SCOPED_TRACE(std::string(typed.locale) + " " + typed.date + " " + typed.time);
+            testing::expectTermComesBackExactly(
+                testing::WrittenAfterPictures(testing::regionLocale(typed.locale), typed.date,
+                                              typed.time),
+                machine);
+        }
+    }
+}
+
+// The lines once misread, each alone in its file: what its form cannot tell is a guess the
+// reading counts, and a month name or a day above 12 is never one.
+struct LineAloneCase {
+    const char* locale;
+    const char* date;
+    const char* time;
+    LocalDateTime when;
+    bool guessed;
+};
+
+TEST_F(LocaleRoundTrip, LinesOnceMisreadComeBackExactlyOrAsGuessesSaidSo) {
+    const LineAloneCase cases[] = {
+        // 2 January against 1 February: US or British English.
+        {"en-US", "M/d/yy", "h:mm:ss tt", {2027, 1, 2, 21, 28, 16, 0}, true},
+        {"en-US", "MM/dd/yy", "h:mm:ss tt", {2027, 1, 2, 21, 28, 16, 0}, true},
+        // 2 January 2027 against 27 January 2002.
+        {"en-US", "yy/MM/dd", "h:mm:ss tt", {2027, 1, 2, 21, 28, 12, 0}, true},
+        {"en-US", "dd-MMM-yy", "h:mm:ss tt", {2027, 1, 2, 21, 28, 7, 0}, false},
+        {"fr-FR", "dd-MMM-yy", "HH:mm:ss", {2027, 2, 2, 21, 28, 7, 0}, false},
+        {"fr-FR", "dd-MMM-yy", "HH:mm:ss", {2027, 8, 15, 9, 0, 0, 0}, false},
+        {"fr-FR", "dd-MMM-yy", "HH:mm:ss", {2027, 12, 24, 9, 0, 0, 0}, false},
+        {"en-US", "M/d/yy", "h:mm:ss tt", {2027, 1, 13, 21, 28, 16, 0}, false},
+    };
+    for (const DateOrder machine : machine_orders) {
+        for (const LineAloneCase& c : cases) {
+            SCOPED_TRACE(std::string(c.locale) + " " + c.date + " " + c.time);
+            EXPECT_EQ(testing::expectLineAloneExactOrGuessed(
+                          testing::exerciseAt(c.when, 9),
+                          testing::WrittenAfterPictures(testing::regionLocale(c.locale), c.date,
+                                                        c.time),
+                          machine),
+                      c.guessed);
         }
     }
 }

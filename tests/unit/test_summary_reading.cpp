@@ -108,16 +108,20 @@ struct RoundTripCase {
     ResultsLineValues saved;
     double average;               // as the line writes it
     std::optional<double> grade;  // as the line writes it
+    std::string exerciseName;     // as the line writes it, read back from Windows-1252
 };
 
 TEST(ResultsRoundTrip, TheSummaryReadsBackWhatTheExerciseSaved) {
     // The 13th and later days prove the order of each file's lines.
     const std::vector<RoundTripCase> cases = {
-        {{{2024, 3, 5, 14, 7, 9, 0}, {11, 9, 3, 2, 180.0 / 14.0}, 87.0 / 11}, 7.9, 12.85},
-        {{{2024, 3, 16, 9, 30, 0, 0}, {1, 0, 0, 0, no_grade_yet}, 0.0}, 0.0, std::nullopt},
-        {{{2024, 12, 31, 23, 59, 59, 0}, {3, 1, 2, 0, 20.0 / 3.0}, 2.0 / 3}, 0.66, 6.666},
-        {{{2025, 1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 20.0}, 123.456}, 123.0, 20.0},
-        {{{2025, 1, 2, 8, 0, 0, 0}, {25, 7, 18, 0, 20.0 * 7 / 25}, 2.0}, 2.0, 5.6},
+        {{{2024, 3, 5, 14, 7, 9, 0}, {11, 9, 3, 2, 180.0 / 14.0}, 87.0 / 11}, 7.9, 12.85, ""},
+        {{{2024, 3, 16, 9, 30, 0, 0}, {1, 0, 0, 0, no_grade_yet}, 0.0}, 0.0, std::nullopt, ""},
+        {{{2024, 12, 31, 23, 59, 59, 0}, {3, 1, 2, 0, 20.0 / 3.0}, 2.0 / 3, "Débutants"},
+         0.66, 6.666, "Débutants"},
+        {{{2025, 1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 20.0}, 123.456, "Niveau 2 : mesures (3, 4)"},
+         123.0, 20.0, "Niveau 2 mesures 3 4"},
+        {{{2025, 1, 2, 8, 0, 0, 0}, {25, 7, 18, 0, 20.0 * 7 / 25}, 2.0, "Ритм œ"},
+         2.0, 5.6, "???? œ"},
     };
     const FrenchLocaleFormat french;
     const FrenchLocaleFormat french_with_point(".");
@@ -132,7 +136,7 @@ TEST(ResultsRoundTrip, TheSummaryReadsBackWhatTheExerciseSaved) {
         ASSERT_TRUE(reading.failure.empty()) << reading.failure;
         EXPECT_TRUE(reading.hasHeader);
         EXPECT_EQ(reading.damagedCount, 0);
-        EXPECT_EQ(reading.guessed.count, 0);
+        EXPECT_EQ(reading.guessedCount(), 0);
         ASSERT_EQ(reading.lines.size(), cases.size());
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE("line " + std::to_string(i) + ", separator " + locale->decimalSeparator());
@@ -145,6 +149,7 @@ TEST(ResultsRoundTrip, TheSummaryReadsBackWhatTheExerciseSaved) {
             EXPECT_EQ(v.averageSeconds, c.average);
             EXPECT_EQ(v.totals.grade(), c.grade);
             expectSameSecond(v.when, c.saved.when);
+            EXPECT_EQ(v.exerciseName, c.exerciseName);
         }
     }
 }

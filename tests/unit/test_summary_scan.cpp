@@ -15,8 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whole numbers show no decimal comma: the day above 12 tells the order.
 const std::string one_exercise =
-    header_bytes + "\r\n" + exerciseBytes("05/03/2024 14:07:09", 2, 2, "4", "20") + "\r\n";
+    header_bytes + "\r\n" + exerciseBytes("15/03/2024 14:07:09", 2, 2, "4", "20") + "\r\n";
 
 // Several fake homes: readable ones, a private one, one with no results yet, one a level
 // deeper, a hidden folder and a link back up that must not be followed forever.
@@ -151,13 +152,45 @@ TEST_F(ClassTree, UnchangedFilesAreNotReadAgainButChangedOnesAre) {
     EXPECT_EQ(loader.load({folder.root()}).results.records.size(), 4u);
     const fs::path bob = folder.root() / "bob" / "Solfanterra" / "Résultats.txt";
     folder.write("bob/Solfanterra/Résultats.txt",
-                 one_exercise + exerciseBytes("06/03/2024 10:00:00", 1, 0, "2", "0") + "\r\n");
+                 one_exercise + exerciseBytes("16/03/2024 10:00:00", 1, 0, "2", "0") + "\r\n");
     const LoadedClass again = loader.load({folder.root()});
     EXPECT_EQ(again.results.records.size(), 4u);  // bob: 2 before, 2 now
     EXPECT_TRUE(std::any_of(again.results.records.begin(), again.results.records.end(),
                             [](const ExerciseRecord& r) { return r.totals.grade() == 0.0; }));
     EXPECT_NE(std::find(again.watchedFolders.begin(), again.watchedFolders.end(), bob.parent_path()),
               again.watchedFolders.end());
+}
+
+// A line whose form cannot tell its order: Problems says which order it was read in, and whether
+// that is this computer's.
+TEST(GuessedDates, ProblemsSayWhichOrderWasTakenAndWhy) {
+    const struct {
+        DateOrder machine;
+        int line;
+        const char* message;
+    } cases[] = {
+        {DateOrder::year_first, 2,
+         "1 date lue l'année avant le mois et le jour, comme les écrit cet ordinateur : rien dans "
+         "le fichier ne dit dans quel ordre l'ordinateur de l'élève écrivait le jour, le mois et "
+         "l'année"},
+        // 27 is no month: the day first, not this computer's order.
+        {DateOrder::month_first, 2,
+         "1 date lue le jour avant le mois : rien dans le fichier ne dit dans quel ordre "
+         "l'ordinateur de l'élève écrivait le jour, le mois et l'année"},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const fs::path file = folder.write(
+            "Résultats.txt", header_bytes + "\r\n" +
+                                 exerciseBytes("27/01/02 9:28:12 PM", 2, 2, "4.5", "20") + "\r\n");
+        ClassLoader loader(listDirectory, systemUser, c.machine);
+        std::vector<Problem> guesses;
+        for (const Problem& problem : loader.load({file}).results.problems)
+            if (problem.kind == ProblemKind::guessed_dates) guesses.push_back(problem);
+        ASSERT_EQ(guesses.size(), 1u);
+        EXPECT_EQ(guesses[0].line, c.line);
+        EXPECT_EQ(guesses[0].message, c.message);
+    }
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The results file's Windows calls: what stands at the file's name (a folder, a read-only file,
-// a file another program keeps open, a device's name), the lock between two copies of the
-// program held by another process, the atomic replacement and its leftovers, and the text in
-// the ANSI code page.
+// a file another program keeps open, a device's name, what Wine shows of a FIFO, a device or a
+// link loop), the lock between two copies of the program held by another process, the atomic
+// replacement (the file's attributes kept) and its leftovers, and the text in the ANSI code page.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "results/results_lock.h"
 #include "results/windows1252.h"
 #include "windows/platform/ansi_code_page.h"
+#include "windows/platform/system_error_codes.h"
 
 namespace battues {
 namespace {
@@ -111,6 +114,25 @@ TEST(WindowsResultsFile, WhatCannotBeReadOrReplacedFailsWithTheMessageAndLosesNo
     }
 }
 
+// Under Wine, a FIFO, a device or links in a loop at the file's name (tests/windows/
+// with_unix_obstacles.sh makes them): a file that cannot be opened, left as it is, and never
+// taken for a missing one that a fresh file would replace.
+TEST(WindowsResultsFile, WhatIsNoPlainFileAtItsNameCannotBeOpenedAndStaysAsItWas) {
+    const wchar_t* root = _wgetenv(L"BATTUES_UNIX_OBSTACLES");
+    ASSERT_NE(root, nullptr) << "run this test through tests/windows/with_unix_obstacles.sh";
+    for (const wchar_t* kind : {L"fifo", L"zero", L"loop", L"fifo_link"}) {
+        const fs::path folder = fs::path(root) / kind;
+        const fs::path file = folder / u8"Résultats.txt";
+        std::vector<std::wstring> expected_names = namesIn(folder);
+        expected_names.push_back(lockFileFor(file).filename().native());
+        std::sort(expected_names.begin(), expected_names.end());
+        for (int attempt = 1; attempt <= 2; ++attempt)
+            EXPECT_EQ(saveError(file), "Ne peut ouvrir le fichier " + pathText(file) + ".")
+                << pathText(folder) << ", attempt " << attempt;
+        EXPECT_EQ(namesIn(folder), expected_names) << pathText(folder);
+    }
+}
+
 TEST(WindowsResultsFile, AFileAnotherProgramKeepsOpenIsNotReadUntilItLetsGo) {
     Folder folder;
     write(folder.file, old_content);
@@ -123,6 +145,35 @@ TEST(WindowsResultsFile, AFileAnotherProgramKeepsOpenIsNotReadUntilItLetsGo) {
     EXPECT_EQ(bytesOf(folder.file), old_content);
     EXPECT_EQ(saveError(folder.file), "");
     EXPECT_EQ(bytesOf(folder.file), old_content + "une ligne \xE9\r\n");
+}
+
+// An export that cannot be written says why in Windows' terms (the summary words the code).
+TEST(WindowsResultsFile, AWriteThatFailsGivesWindowsOwnReason) {
+    Folder folder;
+    write(folder.file, old_content);
+    HANDLE other = CreateFileW(folder.file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    struct Case {
+        const char* what;
+        fs::path file;
+        WriteError error;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {"a file another program keeps open", folder.file, WriteError::cannot_create, ERROR_SHARING_VIOLATION},
+        {"a folder that is not there", folder.path / L"nowhere" / L"bilan.csv", WriteError::cannot_create,
+         ERROR_PATH_NOT_FOUND},
+        {"a folder at the name", folder.path, WriteError::not_a_regular_file,
+         win32::error_directory_not_supported},
+    };
+    for (const Case& c : cases) {
+        const WriteOutcome outcome = writeWholeFile(c.file, {"new"}, StreamTarget::write_into);
+        EXPECT_EQ(outcome.error, c.error) << c.what;
+        EXPECT_EQ(outcome.systemError, static_cast<int>(c.code)) << c.what;
+    }
+    CloseHandle(other);
+    EXPECT_EQ(bytesOf(folder.file), old_content);
 }
 
 TEST(WindowsResultsFile, OnlyAFileOfBoundedSizeIsRead) {
@@ -149,6 +200,24 @@ TEST(WindowsResultsFile, TheReplacementIsAnotherFileAndKilledSavesLeftoversGo) {
     const FileVersion after = fileVersion(folder.file);
     EXPECT_FALSE(after.sameFile(before));  // moved over it, not written in place
     EXPECT_EQ(after.size, static_cast<std::int64_t>(old_content.size() + 13));
+}
+
+TEST(WindowsResultsFile, TheReplacementKeepsTheFilesHiddenAndSystemAttributes) {
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (const DWORD before : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM},
+                               DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+                               DWORD{FILE_ATTRIBUTE_NORMAL}}) {
+        Folder folder;
+        write(folder.file, old_content);
+        ASSERT_TRUE(SetFileAttributesW(folder.file.c_str(), before));
+        ASSERT_EQ(GetFileAttributesW(folder.file.c_str()) & kept, before & kept) << "attributes " << before;
+        EXPECT_EQ(saveError(folder.file), "") << "attributes " << before;
+        EXPECT_EQ(bytesOf(folder.file), old_content + "une ligne \xE9\r\n") << "attributes " << before;
+        // Archive as any write sets it, Hidden and System as they were.
+        const DWORD after = GetFileAttributesW(folder.file.c_str());
+        EXPECT_EQ(after & (kept | FILE_ATTRIBUTE_ARCHIVE), (before & kept) | FILE_ATTRIBUTE_ARCHIVE)
+            << "attributes " << before;
+    }
 }
 
 // A second copy of the program, holding the lock until told to let go: this test program run

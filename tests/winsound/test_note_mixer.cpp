@@ -96,6 +96,17 @@ TEST(NoteMixer, AllNotesOffReleasesEveryHeldVoice) {
     EXPECT_EQ(heard, (Frames{101, 102, 103, 104, 55, 56, -10}));
 }
 
+TEST(NoteMixer, SilenceEndsHeldVoicesAndTailsAtOnce) {
+    const NoteTable notes = mixerTable();
+    NoteMixer mixer(notes);
+    // 72 released at 4 is in its tail, 60 still held, when the mixer is silenced at frame 5.
+    const Frames heard = play(mixer, 8,
+                              {{0, [&] { mixer.noteOn(60); }}, {0, [&] { mixer.noteOn(72); }},
+                               {4, [&] { mixer.noteOff(72); }}, {5, [&] { mixer.silence(); }}});
+    EXPECT_EQ(heard, (Frames{101, 102, 103, 104, 55, 0, 0, 0}));
+    EXPECT_EQ(mixer.sounding(), 0u);
+}
+
 TEST(NoteMixer, NoteNotCarriedIsSilent) {
     const NoteTable notes = mixerTable();
     NoteMixer mixer(notes);

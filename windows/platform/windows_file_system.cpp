@@ -1,6 +1,7 @@
 // The results layer's file system calls on Windows: a file's identity, the bounded read of a
 // plain file, the atomic write (a file beside it, flushed, moved over it with MoveFileExW), the
-// leftovers of killed writes, and where the results file lives.
+// leftovers of killed writes, and where the results file lives. Its error numbers are Win32
+// codes (windows_system_error_text.cpp words them).
 #include <windows.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 
 #include "results/file_system.h"
 #include "windows/platform/ansi_code_page.h"
+#include "windows/platform/console_text.h"
+#include "windows/platform/system_error_codes.h"
 
 namespace battues {
 
@@ -21,6 +24,10 @@ constexpr const wchar_t* temporary_marker = L".tmp-";
 constexpr std::int64_t nanoseconds_per_file_time_unit = 100;
 // FILETIME counts from 1601; the versions only compare, so the epoch does not matter.
 constexpr DWORD share_everything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What the user may have set on the file and a new file would lose. Archive is set on the new
+// file anyway, as any write sets it; read-only files are never replaced.
+constexpr DWORD kept_attributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // Closes its handle when it goes out of scope.
 class FileHandle {
@@ -155,6 +162,18 @@ HANDLE createTemporary(const fs::path& target, fs::path& temporary) {
     return INVALID_HANDLE_VALUE;
 }
 
+// Why a move over `target` failed. Windows says "access denied" for a file that another program
+// keeps open without letting it be deleted (an editor, a spreadsheet): that is told apart, as
+// the teacher then has to close it, not change its rights.
+int moveError(const fs::path& target, bool replacing) {
+    const int error = lastError();
+    if (!replacing || error != ERROR_ACCESS_DENIED) return error;
+    const FileHandle probe(CreateFileW(target.c_str(), DELETE, share_everything, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION) return ERROR_SHARING_VIOLATION;
+    return error;
+}
+
 WriteOutcome replaceAtomically(const fs::path& target, const std::vector<std::string_view>& pieces,
                                bool replacing) {
     fs::path temporary_path;
@@ -165,10 +184,17 @@ WriteOutcome replaceAtomically(const fs::path& target, const std::vector<std::st
         return {WriteError::stopped_short, error};
     if (!FlushFileBuffers(file.get())) return {WriteError::stopped_short, lastError()};
     if (!file.close()) return {WriteError::stopped_short, lastError()};
+    if (replacing) {
+        const DWORD old_attributes = GetFileAttributesW(target.c_str());
+        if (old_attributes != INVALID_FILE_ATTRIBUTES && (old_attributes & kept_attributes) != 0 &&
+            !SetFileAttributesW(temporary.path().c_str(),
+                                FILE_ATTRIBUTE_ARCHIVE | (old_attributes & kept_attributes)))
+            return {WriteError::cannot_create, lastError()};
+    }
     // Over the old file in one step; without it, only where no file has come meanwhile.
     const DWORD how = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(temporary.path().c_str(), target.c_str(), how))
-        return {WriteError::cannot_create, lastError()};
+        return {WriteError::cannot_create, moveError(target, replacing)};
     temporary.keep();
     return {};
 }
@@ -243,7 +269,7 @@ WriteOutcome writeWholeFile(const fs::path& file, const std::vector<std::string_
     if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
         return {WriteError::cannot_create, lastError()};
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return {WriteError::not_a_regular_file, ERROR_DIRECTORY};
+        return {WriteError::not_a_regular_file, static_cast<int>(win32::error_directory_not_supported)};
     // A read-only file is the user's word that it stays as it is: refused even to an
     // administrator, whom MoveFileExW would let replace it.
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
@@ -252,7 +278,15 @@ WriteOutcome writeWholeFile(const fs::path& file, const std::vector<std::string_
 }
 
 WriteOutcome writeToStandardOutput(const std::vector<std::string_view>& pieces) {
-    if (const int error = writePieces(GetStdHandle(STD_OUTPUT_HANDLE), pieces); error != 0)
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (win32::isConsole(output)) {
+        // A console shows characters, not bytes: its code page would garble the UTF-8.
+        win32::ConsoleWriter console(output);
+        for (std::string_view piece : pieces)
+            if (!console.write(piece)) return {WriteError::stopped_short, lastError()};
+        return {};
+    }
+    if (const int error = writePieces(output, pieces); error != 0)
         return {WriteError::stopped_short, error};
     return {};
 }

@@ -1,6 +1,7 @@
 // The locale's formats from Windows' regional settings: the decimal separator, the short date
-// and the long time, exactly as the system formats them.
-#include "common/locale_format.h"
+// and the long time, exactly as the system formats them, with the user's own pictures or with
+// pictures given.
+#include "windows/platform/windows_locale_format.h"
 
 #include <windows.h>
 
@@ -35,20 +36,24 @@ std::string decimalSeparatorOf(const wchar_t* locale) {
     return win32::toUtf8(std::wstring_view(separator, static_cast<std::size_t>(length - 1)));
 }
 
-std::string shortDateOf(const wchar_t* locale, const LocalDateTime& when) {
+// A null picture: the locale's short date.
+std::string shortDateOf(const wchar_t* locale, const LocalDateTime& when,
+                        const wchar_t* picture = nullptr) {
     const SYSTEMTIME time = toSystemTime(when);
     wchar_t text[formatted_capacity] = {};
+    const DWORD flags = picture == nullptr ? DATE_SHORTDATE : 0;
     const int length =
-        GetDateFormatEx(locale, DATE_SHORTDATE, &time, nullptr, text, formatted_capacity, nullptr);
+        GetDateFormatEx(locale, flags, &time, picture, text, formatted_capacity, nullptr);
     if (length <= 1) return {};
     return win32::toUtf8(std::wstring_view(text, static_cast<std::size_t>(length - 1)));
 }
 
-// No flags and no format: the locale's long time format, seconds included.
-std::string longTimeOf(const wchar_t* locale, const LocalDateTime& when) {
+// No flags and a null picture: the locale's long time format, seconds included.
+std::string longTimeOf(const wchar_t* locale, const LocalDateTime& when,
+                       const wchar_t* picture = nullptr) {
     const SYSTEMTIME time = toSystemTime(when);
     wchar_t text[formatted_capacity] = {};
-    const int length = GetTimeFormatEx(locale, 0, &time, nullptr, text, formatted_capacity);
+    const int length = GetTimeFormatEx(locale, 0, &time, picture, text, formatted_capacity);
     if (length <= 1) return {};
     return win32::toUtf8(std::wstring_view(text, static_cast<std::size_t>(length - 1)));
 }
@@ -75,5 +80,25 @@ std::string SystemLocaleFormat::shortDate(const LocalDateTime& when) const {
 std::string SystemLocaleFormat::longTime(const LocalDateTime& when) const {
     return longTimeOf(WindowsLocaleName(name_).get(), when);
 }
+
+namespace win32 {
+
+PictureLocaleFormat::PictureLocaleFormat(std::string locale, std::string date_picture,
+                                         std::string time_picture)
+    : locale_(toUtf16(locale)),
+      date_picture_(toUtf16(date_picture)),
+      time_picture_(toUtf16(time_picture)) {}
+
+std::string PictureLocaleFormat::decimalSeparator() const {
+    return decimalSeparatorOf(locale_.c_str());
+}
+std::string PictureLocaleFormat::shortDate(const LocalDateTime& when) const {
+    return shortDateOf(locale_.c_str(), when, date_picture_.c_str());
+}
+std::string PictureLocaleFormat::longTime(const LocalDateTime& when) const {
+    return longTimeOf(locale_.c_str(), when, time_picture_.c_str());
+}
+
+}  // namespace win32
 
 }  // namespace battues

@@ -3,8 +3,6 @@
 // pupil, and a file's pupil is the name the teacher gave its copy.
 #include <windows.h>
 
-#include <cerrno>
-
 #include "summary/pupil_identity.h"
 #include "summary/results_scan.h"
 #include "summary/system_accounts.h"
@@ -13,22 +11,6 @@
 namespace battues::summary {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The errno that tells the same as a Windows error, for the scan's messages.
-int errnoOf(DWORD error) {
-    switch (error) {
-        case ERROR_ACCESS_DENIED: return EACCES;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_BAD_NETPATH: return ENOENT;
-        case ERROR_DIRECTORY: return ENOTDIR;
-        default: return EIO;
-    }
-}
-
-}  // namespace
 
 std::optional<UserEntry> systemUser(std::uint32_t) { return std::nullopt; }
 
@@ -43,11 +25,11 @@ DirectoryListing listDirectory(const fs::path& folder) {
     if (search == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // An empty folder has "." and ".." at least; a file is not a folder.
-        listing.error = error == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(error);
+        listing.error = error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(error);
         if (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY) {
             const DWORD attributes = GetFileAttributesW(folder.c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-                listing.error = ENOTDIR;
+                listing.error = ERROR_DIRECTORY;
         }
         return listing;
     }
