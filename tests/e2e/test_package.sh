@@ -107,7 +107,7 @@ for entry in "${level_entries[@]}"; do
     [[ $level_file == "$prefix/$levels_folder/"*.battues && -f $level_file ]] ||
         fail "$entry does not run an installed level: $(grep '^Exec=' "$entry")"
     name=$(sed -n 's/^nom = "\(.*\)"$/\1/p' "$level_file" 2>/dev/null)
-    grep -qxF "Name=Battues — $name" "$entry" || fail "$entry is not named after its level '$name'"
+    grep -qxF "Name=Battues : $name" "$entry" || fail "$entry is not named after its level '$name'"
 done
 
 echo "== cpack -G DEB"

@@ -4,7 +4,7 @@
 # file manager here: the line is run as the desktop would run it). Three metres (2, 3 and 4
 # regular beats), four questions: each metre heard is one of the three; a press on a veiled
 # drawing while one plays does nothing; the fifth press of the question button asks nothing;
-# the results line is written. First, a bad file: its box, with the file, the line and the
+# the results line names the exercise. First, a bad file: its box, with the file, the line and the
 # fault also on stderr, then a non-zero exit and nothing written.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
@@ -130,7 +130,8 @@ press_at "$window" 620 460
 app_wait_end 10 || fail "the program did not end after the quit button"
 [[ $APP_STATUS -eq 0 ]] || fail "exit code $APP_STATUS"
 [[ -f $results ]] || fail "no results file"
-# Four questions given up, and the press on the veiled drawing not counted as wrong.
-grep -aq "Questions: 4, Justes: 0, Fausses: 0, Abandons: 4" "$results" ||
+# Four questions given up, the press on the veiled drawing not counted as wrong, the exercise
+# named (in Windows-1252, as the whole file).
+grep -aqF $'Reconnaissance auditive de battues (D\xe9butants) , Questions: 4, Justes: 0, Fausses: 0, Abandons: 4' "$results" ||
   fail "unexpected results: $(cat -A "$results")"
 echo "PASS"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exercise/exercise_file.h"
+#include "results/results_line.h"
 #include "rhythm/metre_catalogue.h"
 
 namespace battues {
@@ -48,7 +49,11 @@ TEST(ShippedLevels, EachIsReadWithoutFaultAndEachAddsMetresToTheOneBefore) {
             << files[i] << " drops metres of " << files[i - 1];
         EXPECT_GT(now.size(), before.size()) << files[i];
     }
-    for (const ExerciseSettings& level : levels) EXPECT_TRUE(names.insert(level.name).second) << level.name;
+    for (const ExerciseSettings& level : levels) {
+        EXPECT_TRUE(names.insert(level.name).second) << level.name;
+        // The results line keeps the name as the pupil saw it.
+        EXPECT_EQ(writtenExerciseName(level.name), level.name);
+    }
     EXPECT_EQ(setOf(levels.back()).size(), 30u);
 }
 

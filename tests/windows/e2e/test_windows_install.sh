@@ -72,7 +72,7 @@ quit_with_control_q "$window" || fail "the program started from the Start menu d
 
 # The first level's entry starts it on that level, as a screen reader reads it from another
 # process: its name in the title strip, the drawings it does not ask unavailable.
-level_shortcut=$(printf '%s\n' "${level_shortcuts[@]}" | grep -F "Niveau 1 - " | head -n 1)
+level_shortcut=$(printf '%s\n' "${level_shortcuts[@]}" | grep -F "Niveau 1 – " | head -n 1)
 [[ -n $level_shortcut ]] || fail "no shortcut for the first level: ${level_shortcuts[*]}"
 window=$(start_from_menu "$(winepath -w "$level_shortcut")") || fail "the first level's entry"
 # The program is ended before a failure is told, so that the uninstaller's test finds it gone.
@@ -89,7 +89,7 @@ for line in open(sys.argv[1], encoding="utf-8").read().splitlines():
         rows.setdefault(fields[0], fields)
 UNAVAILABLE = 0x1
 strip = rows["child 13"][2]
-assert strip == "Reconnaissance auditive de battues — Niveau 1 : battues régulières", strip
+assert strip == "Reconnaissance auditive de battues — Niveau 1 – battues régulières", strip
 for m in range(1, 31):
     unavailable = int(rows["board %d" % m][3]) & UNAVAILABLE != 0
     assert unavailable == (m not in (2, 5, 10)), (m, rows["board %d" % m])

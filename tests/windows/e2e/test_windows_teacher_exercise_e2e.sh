@@ -3,7 +3,8 @@
 # hands the file to the shell, which runs the .battues association's open command. Three
 # metres (2, 3 and 4 regular beats), four questions, each given up: each metre heard (through
 # the null sink, as Wine plays it) is one of the three and the board shows it; a press on a
-# veiled drawing does nothing; the fifth press asks nothing; Ctrl+Q writes the line. First, a
+# veiled drawing does nothing; the fifth press asks nothing; Ctrl+Q writes the line, which
+# names the exercise. First, a
 # bad file given on the command line: its box, then a non-zero exit and nothing written.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
@@ -86,6 +87,6 @@ for _ in $(seq 50); do
   grep -aq "Questions: 4" "$(unix_results_file)" 2>/dev/null && break
   sleep 0.1
 done
-grep -aq "Questions: 4, Justes: 0, Fausses: 0, Abandons: 4" "$(unix_results_file)" ||
+grep -aqF $'Reconnaissance auditive de battues (D\xe9butants) , Questions: 4, Justes: 0, Fausses: 0, Abandons: 4' "$(unix_results_file)" ||
   fail "unexpected results: $(od -c "$(unix_results_file)" 2>&1 | head)"
 echo "PASS"
