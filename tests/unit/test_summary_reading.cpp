@@ -114,8 +114,8 @@ struct RoundTripCase {
 TEST(ResultsRoundTrip, TheSummaryReadsBackWhatTheExerciseSaved) {
     // The 13th and later days prove the order of each file's lines.
     const std::vector<RoundTripCase> cases = {
-        {{{2024, 3, 5, 14, 7, 9, 0}, {11, 9, 3, 2, 180.0 / 14.0}, 87.0 / 11}, 7.9, 12.85, ""},
-        {{{2024, 3, 16, 9, 30, 0, 0}, {1, 0, 0, 0, no_grade_yet}, 0.0}, 0.0, std::nullopt, ""},
+        {{{2024, 3, 5, 14, 7, 9, 0}, {11, 9, 3, 2, 180.0 / 14.0}, 87.0 / 11, ""}, 7.9, 12.85, ""},
+        {{{2024, 3, 16, 9, 30, 0, 0}, {1, 0, 0, 0, no_grade_yet}, 0.0, ""}, 0.0, std::nullopt, ""},
         {{{2024, 12, 31, 23, 59, 59, 0}, {3, 1, 2, 0, 20.0 / 3.0}, 2.0 / 3, "Débutants"},
          0.66, 6.666, "Débutants"},
         {{{2025, 1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 20.0}, 123.456, "Niveau 2 : mesures (3, 4)"},

@@ -149,7 +149,8 @@ const TextCase text_cases[] = {
     {"a missing folder's reason on the standard error", L"--csv Z:\\nonexistent\\bilan.csv %CLASS%",
      Stream::errors, 1, {"ne peut créer Z:\\nonexistent\\bilan.csv : dossier introuvable"}},
     {"the CSV on the standard output", L"--csv - --decimal-comma %CLASS%", Stream::output, 0,
-     {"Élève;Nom complet;Date et heure;Questions", "\"Élodie\";", "2024-03-05T14:07:09;11;9;3;2;\"7,9\";\"12,85\""}},
+     {"Élève;Nom complet;Date et heure;Exercice;Questions", "\"Élodie\";",
+      "2024-03-05T14:07:09;\"Exercice complet\";11;9;3;2;\"7,9\";\"12,85\""}},
 };
 
 void PrintTo(const TextCase& c, std::ostream* out) { *out << c.what; }
