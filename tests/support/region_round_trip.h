@@ -12,6 +12,7 @@
 #include "results/results_line.h"
 #include "results/windows1252.h"
 #include "summary/results_reader.h"
+#include "tests/support/same_second.h"
 
 namespace battues::testing {
 
@@ -49,15 +50,6 @@ inline std::string resultsFileBytes(const std::vector<ResultsLineValues>& lines,
     return bytes;
 }
 
-inline void expectSameDateAndTime(const LocalDateTime& read, const LocalDateTime& written) {
-    EXPECT_EQ(read.year, written.year);
-    EXPECT_EQ(read.month, written.month);
-    EXPECT_EQ(read.day, written.day);
-    EXPECT_EQ(read.hour, written.hour);
-    EXPECT_EQ(read.minute, written.minute);
-    EXPECT_EQ(read.second, written.second);
-}
-
 // The term written with `locale` comes back exactly, none of its dates a guess.
 inline void expectTermComesBackExactly(const LocaleFormat& locale, DateOrder machine) {
     const std::vector<ResultsLineValues> term = termExercises();
@@ -69,7 +61,7 @@ inline void expectTermComesBackExactly(const LocaleFormat& locale, DateOrder mac
     ASSERT_EQ(reading.lines.size(), term.size());
     for (std::size_t i = 0; i < term.size(); ++i) {
         SCOPED_TRACE(exerciseLine(term[i], locale));
-        expectSameDateAndTime(reading.lines[i].values.when, term[i].when);
+        expectSameSecond(reading.lines[i].values.when, term[i].when);
         EXPECT_EQ(reading.lines[i].values.totals.nbquestions, term[i].totals.nbquestions);
     }
 }
@@ -90,11 +82,11 @@ inline bool expectLineAloneExactOrGuessed(const ResultsLineValues& values,
     const summary::ReadLine& read = reading.lines.front();
     EXPECT_EQ(reading.guessedCount(), read.orderGuessed ? 1 : 0);
     if (!read.orderGuessed) {
-        expectSameDateAndTime(read.values.when, values.when);
+        expectSameSecond(read.values.when, values.when);
         return false;
     }
     EXPECT_EQ(reading.guessed[static_cast<std::size_t>(read.dateOrder)].count, 1);
-    expectSameDateAndTime(read.values.when, parseExerciseLine(line, read.dateOrder).values.when);
+    expectSameSecond(read.values.when, parseExerciseLine(line, read.dateOrder).values.when);
     return true;
 }
 

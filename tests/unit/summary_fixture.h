@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common/clock.h"
+#include "tests/support/same_second.h"
 
 namespace battues::summary {
 
@@ -58,14 +59,6 @@ inline std::string exerciseBytes(const std::string& date_time, int questions, in
 
 inline const std::string header_bytes = "R\xE9sultat des tests";
 
-// The date and time a line gives, to the second (a line carries no milliseconds).
-inline void expectSameSecond(const LocalDateTime& actual, const LocalDateTime& expected) {
-    EXPECT_EQ(actual.year, expected.year);
-    EXPECT_EQ(actual.month, expected.month);
-    EXPECT_EQ(actual.day, expected.day);
-    EXPECT_EQ(actual.hour, expected.hour);
-    EXPECT_EQ(actual.minute, expected.minute);
-    EXPECT_EQ(actual.second, expected.second);
-}
+using testing::expectSameSecond;
 
 }  // namespace battues::summary

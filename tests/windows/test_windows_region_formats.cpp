@@ -149,7 +149,7 @@ TEST(WindowsUserRegionalSettings, TheProgramWritesThemAndTheSummaryOnThatCompute
         const summary::FileReading alone =
             summary::readResultsBytes(testing::resultsFileBytes({evening}, user), machine);
         ASSERT_EQ(alone.lines.size(), 1u);
-        testing::expectSameDateAndTime(alone.lines.front().values.when, evening.when);
+        testing::expectSameSecond(alone.lines.front().values.when, evening.when);
     }
 }
 
