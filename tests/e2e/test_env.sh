@@ -24,7 +24,12 @@
 ENV_DIR=""
 ENV_SINK=battues_null
 ENV_RATE=48000
+# The processes to kill at the end, and when each started (the start time in /proc, in clock
+# ticks since boot). A process that ended gives its PID back, and the kernel hands it to a later
+# process of the machine, another test's or a build's: only a PID whose start time is still the
+# one registered is signalled, never a stranger (a compiler, another test's server or program).
 ENV_PIDS=()
+ENV_PID_STARTS=()
 ENV_RECORD_PID=""
 ENV_RECORD_FILE=""
 ENV_PULSE_PID=""
@@ -55,19 +60,38 @@ env_cleanup() {
   local pid
   env_record_stop
   for ((i = ${#ENV_PIDS[@]} - 1; i >= 0; i--)); do
-    pid=${ENV_PIDS[i]}
-    kill "$pid" 2>/dev/null
+    env_pid_is "${ENV_PIDS[i]}" "${ENV_PID_STARTS[i]}" && kill "${ENV_PIDS[i]}" 2>/dev/null
   done
-  for pid in "${ENV_PIDS[@]}"; do
-    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null
+  for i in "${!ENV_PIDS[@]}"; do
+    pid=${ENV_PIDS[i]}
+    for _ in 1 2 3 4 5 6 7 8 9 10; do env_pid_is "$pid" "${ENV_PID_STARTS[i]}" || break; sleep 0.1; done
+    env_pid_is "$pid" "${ENV_PID_STARTS[i]}" && kill -9 "$pid" 2>/dev/null
   done
   ENV_PIDS=()
+  ENV_PID_STARTS=()
   if [[ -n $ENV_DIR && -d $ENV_DIR && -z ${ENV_KEEP:-} ]]; then rm -rf "$ENV_DIR"; fi
 }
 
-# Registers a process started by the caller so that the cleanup kills it too.
-env_track_pid() { ENV_PIDS+=("$1"); }
+# Registers a process started by the caller so that the cleanup kills it too; one already
+# ended needs no killing.
+env_track_pid() {
+  local start
+  start=$(env_pid_start "$1") || return 0
+  ENV_PIDS+=("$1")
+  ENV_PID_STARTS+=("$start")
+}
+
+# Prints when process $1 started (field 22 of /proc/PID/stat), or fails if there is none.
+env_pid_start() {
+  local stat fields
+  { stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 1
+  # The command's name, in parentheses, may hold spaces: the fields after it, from the 3rd.
+  read -r -a fields <<<"${stat##*) }"
+  echo "${fields[19]}"
+}
+
+# True while PID $1 is still the process that started at $2.
+env_pid_is() { [[ $(env_pid_start "$1") == "$2" ]]; }
 
 # Waits until a command succeeds, polling every tenth of a second.
 env_wait_for() {
