@@ -75,14 +75,13 @@ win_regional_settings() {
 # and its programs end with win_private_prefix_end, before the directory goes.
 win_private_prefix() {
   export WINEPREFIX=$ENV_DIR/wine-prefix
-  local log=$ENV_DIR/wine-prefix.log
+  local state=$ENV_DIR/wine-session.env
   mkdir -p "$WINEPREFIX" || return 1
-  # Its system processes outlive each command: their output goes to the log, not to ctest's.
-  wineserver --persistent </dev/null >>"$log" 2>&1 &&
-    wineboot --init </dev/null >>"$log" 2>&1 &&
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >>"$log" 2>&1 &&
-    wine "$BATTUES_BUILD_DIR/battues-setup.exe" /S </dev/null >>"$log" 2>&1 ||
-    { tail -n 5 "$log" >&2; return 1; }
+  # Made as the shared one is, on the same display.
+  printf 'DISPLAY=%s\n' "$DISPLAY" >"$state"
+  bash "$BATTUES_SOURCE_DIR/tests/windows/wine_session.sh" prefix "$state" &&
+    wine "$BATTUES_BUILD_DIR/battues-setup.exe" /S </dev/null >>"$state.wine.log" 2>&1 ||
+    { tail -n 5 "$state.wine.log" >&2; return 1; }
 }
 win_private_prefix_end() {
   [[ ${WINEPREFIX:-} == "$ENV_DIR"/* ]] || return 0
