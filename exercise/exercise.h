@@ -115,6 +115,9 @@ private:
     bool closing_right_answer_ = false;
     // The exercise's line has been written: a run writes it at most once.
     bool results_saved_ = false;
+    // The quit button or a window's close was let through and the window goes: nothing new
+    // starts. (A session's end may still be called off, so its save sets nothing here.)
+    bool closing_ = false;
 };
 
 }  // namespace battues

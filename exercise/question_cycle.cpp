@@ -42,6 +42,10 @@ void Exercise::BitBtn1Click() {
     view_.setCaption(Caption::Label9, "");
     view_.setHighlightVisible(false);
     view_.processMessages();
+    // A close handled in that message processing (a quit key pressed right after the question
+    // key) has saved the exercise as it stood: no question is asked then, and no metre plays on
+    // after the window has gone.
+    if (closing_) return;
     ++record_.nbquestions;
     affiche();
     record_.battue = record_.ordre[static_cast<std::size_t>(record_.rang)];

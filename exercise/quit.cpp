@@ -22,6 +22,7 @@ bool Exercise::saveOnQuit() {
         }
         results_saved_ = true;
     }
+    closing_ = true;
     return true;
 }
 

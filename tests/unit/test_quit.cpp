@@ -125,9 +125,13 @@ TEST(Quit, QuittingDuringAPlaybackStopsIt) {
 TEST(Quit, AWindowCloseSavesTheLineOnceAndLetsTheWindowGo) {
     TempDir dir;
     const fs::path file = dir.path / u8"Résultats.txt";
+    {
+        // With no question asked there is nothing to write (and that run is over).
+        ExerciseFixture unasked(file);
+        EXPECT_TRUE(unasked.exercise.windowClosing());
+        EXPECT_FALSE(fs::exists(file));
+    }
     ExerciseFixture f(file);
-    EXPECT_TRUE(f.exercise.windowClosing());
-    EXPECT_FALSE(fs::exists(file));
     f.stopAt(f.clock.now() + 500);
     f.exercise.BitBtn1Click();
     EXPECT_TRUE(f.exercise.windowClosing());
@@ -173,6 +177,46 @@ TEST(Quit, AnExitThatCannotWaitTriesTheSaveOnceAndSaysWhatBecameOfIt) {
     EXPECT_EQ(f.exercise.saveBeforeExit().outcome, ExitSave::Outcome::already_saved);
     EXPECT_EQ(linesIn(contentOf(file)), 2);
     EXPECT_EQ(f.view.close_requests, 0);
+}
+
+// A quit or a window's close handled in the message processing a question's start does (the
+// quit key pressed right after the question key): the exercise is saved as it stood, and no
+// question is asked after it, nor any metre played once the window has gone.
+TEST(Quit, ACloseWhileAQuestionStartsAsksNothingMore) {
+    const struct {
+        const char* what;
+        bool asked_before;  // one question asked and given up before
+        void (*close)(Exercise&);
+        int close_requests;
+    } cases[] = {
+        {"the quit button, first question", false, [](Exercise& e) { e.BitBtn5Click(); }, 1},
+        {"the quit button, second question", true, [](Exercise& e) { e.BitBtn5Click(); }, 1},
+        {"a window's close, first question", false, [](Exercise& e) { e.windowClosing(); }, 0},
+        {"a window's close, second question", true, [](Exercise& e) { e.windowClosing(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir.path / u8"Résultats.txt";
+        ExerciseFixture f(file);
+        if (c.asked_before) {
+            f.stopAt(f.clock.now() + 500);
+            f.exercise.BitBtn1Click();
+        }
+        const std::size_t notes_before = f.port.noteOns().size();
+        const std::int32_t asked = f.exercise.record().nbquestions;
+        f.view.queue([&f, &c] { c.close(f.exercise); });
+        f.exercise.BitBtn1Click();
+        EXPECT_EQ(f.exercise.record().nbquestions, asked);
+        EXPECT_EQ(f.port.noteOns().size(), notes_before);
+        EXPECT_EQ(f.view.close_requests, c.close_requests);
+        if (c.asked_before) {
+            EXPECT_EQ(linesIn(contentOf(file)), 2);
+            EXPECT_NE(contentOf(file).find(", Questions: 1, "), std::string::npos);
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+    }
 }
 
 TEST(Quit, AWindowCloseDuringAPlaybackStopsItAndSaves) {

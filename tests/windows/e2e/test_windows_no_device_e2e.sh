@@ -3,16 +3,17 @@
 # trouvé" comes before the main window; once it is dismissed, the window opens centred with the
 # board picture, and a whole exercise runs in silence, by mouse and keyboard, then Ctrl+Q writes
 # C:\Solfanterra\Résultats.txt in the ANSI code page with CR LF, dates and decimals as the
-# user's regional settings write them.
+# user's regional settings write them. It runs in a Windows of its own, whose regional
+# settings it sets.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
 source "$BATTUES_SOURCE_DIR/tests/windows/e2e/wine_helpers.sh"
 env_setup
 export PULSE_SERVER=unix:$ENV_DIR/no-server-here
-rm -f "$(unix_results_file)"
+trap 'win_private_prefix_end; env_cleanup' EXIT
+win_private_prefix || fail "no Windows of the test's own"
 win_regional_settings "dd/MM/yyyy" "HH:mm:ss" "," || fail "cannot set the regional settings"
-trap 'win_regional_settings_reset; env_cleanup' EXIT
 
 win_app_start
 box=$(win_window) || fail "no window appeared: $(cat "$ENV_DIR/app.log")"

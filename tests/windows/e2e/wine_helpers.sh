@@ -70,10 +70,25 @@ win_regional_settings() {
     wine reg add 'HKCU\Control Panel\International' /v sTimeFormat /d "$2" /f >/dev/null &&
     wine reg add 'HKCU\Control Panel\International' /v sDecimal /d "$3" /f >/dev/null
 }
-# Puts them back as the locale gives them.
-win_regional_settings_reset() {
-  local value
-  for value in sShortDate sTimeFormat sDecimal; do
-    wine reg delete 'HKCU\Control Panel\International' /v "$value" /f >/dev/null 2>&1
-  done
+
+# Moves the test into a Windows of its own, in $ENV_DIR (WINEPREFIX), with the program installed
+# by its installer, for a test that changes the user's settings. In the shared prefix a
+# program's start can fail while other tests' programs start and end there ("Application could
+# not be started, or no application associated with the specified file. ShellExecuteEx failed:
+# Internal error."), and what one test sets in the user's registry, the others read. Its server
+# and its programs end with win_private_prefix_end, before the directory goes.
+win_private_prefix() {
+  export WINEPREFIX=$ENV_DIR/wine-prefix
+  local state=$ENV_DIR/wine-session.env
+  mkdir -p "$WINEPREFIX" || return 1
+  # Made as the shared one is, on the same display.
+  printf 'DISPLAY=%s\n' "$DISPLAY" >"$state"
+  bash "$BATTUES_SOURCE_DIR/tests/windows/wine_session.sh" prefix "$state" &&
+    wine "$BATTUES_BUILD_DIR/battues-setup.exe" /S </dev/null >>"$state.wine.log" 2>&1 ||
+    { tail -n 5 "$state.wine.log" >&2; return 1; }
+}
+win_private_prefix_end() {
+  [[ ${WINEPREFIX:-} == "$ENV_DIR"/* ]] || return 0
+  wineserver --kill 2>/dev/null
+  wineserver --wait 2>/dev/null
 }
