@@ -85,13 +85,22 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     // keeps up with the keys while a metre plays.
     constexpr std::chrono::milliseconds screen_reader_answer_period{1};
     clock.runWhileWaiting(battues::win32::answerScreenReaderQueries, screen_reader_answer_period);
-    const std::unique_ptr<battues::SequencedPort> port = battues::win32::makeProgramPort(std::cerr);
+    std::unique_ptr<battues::SequencedPort> port = battues::win32::makeProgramPort(std::cerr);
     battues::TMidi midi(*port, clock, showNoDeviceBox);
     const battues::SystemLocaleFormat locale;
     {
         const std::unique_ptr<battues::ExerciseSession> session = battues::startExercise(
             {std::move(choice.settings), midi, clock, locale, battues::defaultResultsFile()});
         battues::win32::TForm1 form(module, *session);
+        // The session's end: the line is saved by now. The sound is silenced and its port torn
+        // down (its stream's thread joined, its audio client released) before the process ends
+        // itself, rather than be ended from outside while that thread still runs.
+        form.setSessionEndExit([&midi, &port] {
+            midi.ferme();
+            port.reset();
+            std::cerr.flush();
+            ExitProcess(0);
+        });
         form.showCentred();
         // The stream is made and left paused meanwhile, on the port's own thread: the first
         // question then starts it as fast as one after a silence.

@@ -1,6 +1,7 @@
 // The Win32 main window when the Windows session ends (WM_QUERYENDSESSION, WM_ENDSESSION):
 // the exercise's line written once, the session held with a reason while it is saved, a
-// failed save refusing the end with the error shown, and what became of the line told.
+// failed save refusing the end with the error shown, what became of the line told, and the
+// process ended by the program itself once the session ends.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -35,22 +36,23 @@ struct SessionEndCase {
     bool question;  // a question was asked, and plays when the messages come
     std::vector<SessionMessage> messages;
     bool closes;
+    bool exits;  // the process is ended by the program itself, the line already saved
     const char* told;  // the one line on standard error
 };
 
 TEST(FormClosing, TheSessionsEndSavesTheLineOnceAndEndsTheProgram) {
     const SessionEndCase cases[] = {
-        {"asked, then ends", true, {query, ends}, true,
+        {"asked, then ends", true, {query, ends}, true, true,
          "battues: the session is ending: the exercise's line was written to the results file\n"},
-        {"ends unasked (a refusal overridden)", true, {ends}, true,
+        {"ends unasked (a refusal overridden)", true, {ends}, true, true,
          "battues: the session ends: the exercise's line was written to the results file\n"},
         // Once written, no later answer could reach the file: the program ends as after the
         // quit button.
-        {"asked, then cancelled elsewhere", true, {query, cancelled}, true,
+        {"asked, then cancelled elsewhere", true, {query, cancelled}, true, false,
          "battues: the session is ending: the exercise's line was written to the results file\n"},
-        {"no question, then ends", false, {query, ends}, true,
+        {"no question, then ends", false, {query, ends}, true, true,
          "battues: the session is ending: no question was asked, no line to write\n"},
-        {"no question, then cancelled", false, {query, cancelled}, false,
+        {"no question, then cancelled", false, {query, cancelled}, false, false,
          "battues: the session is ending: no question was asked, no line to write\n"},
     };
     for (const SessionEndCase& each : cases) {
@@ -58,6 +60,12 @@ TEST(FormClosing, TheSessionsEndSavesTheLineOnceAndEndsTheProgram) {
         testing::ResultsFolder home;
         const fs::path file = home.path / u8"Résultats.txt";
         FormFixture f(file);
+        int exits = 0;
+        std::string saved_at_exit;
+        f.form.setSessionEndExit([&] {
+            ++exits;
+            if (fs::exists(file)) saved_at_exit = testing::contentOf(file);
+        });
         std::vector<LRESULT> answers;
         std::size_t notes_when_sent = 0;
         const auto send = [&] {
@@ -85,6 +93,7 @@ TEST(FormClosing, TheSessionsEndSavesTheLineOnceAndEndsTheProgram) {
                       std::string::npos)
                 << saved;
             EXPECT_EQ(f.reasons_shown, std::vector<std::wstring>{saving_reason});
+            if (each.exits) EXPECT_EQ(saved_at_exit, saved);
         } else {
             EXPECT_FALSE(fs::exists(file));
         }
@@ -93,11 +102,14 @@ TEST(FormClosing, TheSessionsEndSavesTheLineOnceAndEndsTheProgram) {
         EXPECT_TRUE(f.errors.empty());
         EXPECT_EQ(IsWindowVisible(f.form.window()) == FALSE, each.closes);
         EXPECT_EQ(testing::quitPosted(), each.closes);
+        EXPECT_EQ(exits, each.exits ? 1 : 0);
     }
 }
 
 TEST(FormClosing, AFailedSaveRefusesTheSessionsEndAndSaysWhy) {
     FormFixture f;  // its results folder cannot be made
+    int exits = 0;
+    f.form.setSessionEndExit([&] { ++exits; });
     f.clickAt(f.clock.now() + 10, *f.form.BitBtn3);
     f.click(*f.form.BitBtn1);
     const LRESULT answer = SendMessageW(f.form.window(), WM_QUERYENDSESSION, 0, 0);
@@ -119,6 +131,7 @@ TEST(FormClosing, AFailedSaveRefusesTheSessionsEndAndSaysWhy) {
     EXPECT_TRUE(IsWindowVisible(f.form.window()));
     EXPECT_FALSE(testing::quitPosted());
     EXPECT_TRUE(f.held_reason.has_value());
+    EXPECT_EQ(exits, 0);
 
     // A refusal overridden: tried once more, told, and the program goes.
     SendMessageW(f.form.window(), WM_ENDSESSION, TRUE, 0);
@@ -129,6 +142,7 @@ TEST(FormClosing, AFailedSaveRefusesTheSessionsEndAndSaysWhy) {
     EXPECT_TRUE(f.held_reason.has_value());
     EXPECT_FALSE(IsWindowVisible(f.form.window()));
     EXPECT_TRUE(testing::quitPosted());
+    EXPECT_EQ(exits, 1);  // the session ends all the same
     EXPECT_EQ(f.errors.size(), 1u);  // no box the session's end would wait for
 }
 

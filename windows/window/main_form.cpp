@@ -376,7 +376,9 @@ LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
             PostMessageW(window, show_session_end_error, 0, 0);
             return FALSE;
         case WM_ENDSESSION:
-            if (session_end_->ended(wparam != FALSE)) closeWindow();
+            if (!session_end_->ended(wparam != FALSE)) return 0;
+            if (wparam != FALSE && session_end_exit_) session_end_exit_();
+            closeWindow();
             return 0;
         case show_session_end_error: session_end_->showPendingError(); return 0;
         default: break;

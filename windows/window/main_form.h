@@ -47,6 +47,11 @@ public:
     void setErrorPresenter(std::function<void(const std::wstring&)> present);
     // What the window does when the Windows session ends (its hold and its log, for tests).
     SessionEnd& sessionEnd() { return *session_end_; }
+    // What ends the process when the Windows session ends, once the line is saved. Windows
+    // may end the process at any moment after WM_ENDSESSION returns, whatever still runs then
+    // (the sound's thread among it), so the program stops its sound and exits in its own order
+    // before answering. Without one, the window closes as for any other close.
+    void setSessionEndExit(std::function<void()> exit_now) { session_end_exit_ = std::move(exit_now); }
 
     // The controls under their layout names, for the window tests.
     std::unique_ptr<GlyphButton> BitBtn1;  // question button: ask a new question
@@ -119,6 +124,7 @@ private:
     BrushHandle window_brush_;
     HWND tooltips_ = nullptr;
     std::function<void(const std::wstring&)> present_error_;
+    std::function<void()> session_end_exit_;
     std::unique_ptr<SessionEnd> session_end_;
     FormAccessible* accessible_;
 };
