@@ -40,7 +40,8 @@ ended_by() {
 
 close_message() { wine taskkill /IM battues.exe >"$ENV_DIR/taskkill.log" 2>&1; }
 # The session's end alone: --shutdown keeps wineboot from starting the prefix's system again.
-end_session() { wine wineboot --end-session --shutdown >"$ENV_DIR/wineboot.log" 2>&1; }
+# Its trace tells whether it had to end the program itself once WM_ENDSESSION was answered.
+end_session() { WINEDEBUG=trace+wineboot wine wineboot --end-session --shutdown >"$ENV_DIR/wineboot.log" 2>&1; }
 
 rm -rf "$results"
 start_and_ask taskkill
@@ -52,6 +53,10 @@ rm -f "$results"
 start_and_ask "the session's end"
 end_session || fail "the session's end was refused: $(cat "$ENV_DIR/wineboot.log")"
 ended_by "the session's end"
+# Ended from outside, the program could still be tearing its sound down, and now and then
+# crashed there: it ends itself before answering.
+! grep -q "terminating process" "$ENV_DIR/wineboot.log" ||
+  fail "the session's end had to terminate the program: $(grep -v '^ALSA' "$ENV_DIR/wineboot.log" | tail -5)"
 one_line_written "the session's end"
 grep -q "^battues: the session is ending: the exercise's line was written to the results file" \
   "$ENV_DIR/app.log" || fail "standard error did not tell the line: $(cat "$ENV_DIR/app.log")"
