@@ -10,12 +10,13 @@ body { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; margin:
 h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 1.5em; }
 table { border-collapse: collapse; margin: 0.5em 0; }
 caption { text-align: left; padding: 0.3em 0; }
-th, td { border: 1px solid #999; padding: 0.2em 0.5em; }
+th, td { border: 1px solid #999; padding: 0.2em 0.5em; white-space: nowrap; }
 thead th { background: #eee; }
 td { text-align: right; } tbody th, td:nth-child(2) { text-align: left; font-weight: normal; }
-th button { font: inherit; font-weight: bold; background: none; border: 0; padding: 0; cursor: pointer; }
-th[aria-sort=ascending] button::after { content: " ▲"; }
-th[aria-sort=descending] button::after { content: " ▼"; }
+th [role=button] { cursor: pointer; }
+th [role=button]:focus-visible { outline: 2px solid #1F77B4; }
+th[aria-sort=ascending] [role=button]::after { content: " ▲"; }
+th[aria-sort=descending] [role=button]::after { content: " ▼"; }
 tr[hidden], figure[hidden] { display: none; }
 figure.chart { margin: 1em 0; max-width: 40em; break-inside: avoid; page-break-inside: avoid; }
 figure.chart svg { width: 100%; height: auto; }
@@ -45,7 +46,7 @@ ul.legend { list-style: none; padding: 0; } ul.legend li { display: inline; marg
   #filtre, details > summary::marker { display: none; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; page-break-inside: avoid; }
-  th button::after { content: none !important; }
+  th [role=button]::after { content: none !important; }
   figure.chart { max-width: 100%; }
 }
 )css";
