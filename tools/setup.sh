@@ -88,7 +88,7 @@ case "$mode" in
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j "$jobs"
     cmake -S "$root" -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBATTUES_LINUX_BUILD_DIR="$build" >/dev/null
     cmake --build "$windows_build" -j "$jobs"
     # Both suites run, whatever the first gives, so that one run shows every failure.
     status=0
