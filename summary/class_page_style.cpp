@@ -22,8 +22,6 @@ figure.chart { margin: 1em 0; max-width: 40em; break-inside: avoid; page-break-i
 figure.chart svg { width: 100%; height: auto; }
 svg.definitions { position: absolute; }
 .grid { stroke: #ccc; stroke-width: 0.5; fill: none; }
-svg text { font-size: 9px; fill: #333; }
-text.mark { text-anchor: end; } text.to { text-anchor: end; }
 polyline { fill: none; stroke-width: 1.2; stroke-linejoin: round; }
 polyline.off { display: none; }
 .l0 { stroke: #4E79A7; marker: url(#m0); } .p0 { fill: #4E79A7; } .c0 { color: #4E79A7; }
@@ -43,7 +41,8 @@ ul.legend { list-style: none; padding: 0; } ul.legend li { display: inline; marg
 @page { size: A4; margin: 15mm; }
 @media print {
   body { margin: 0; font-size: 10pt; }
-  #filtre, details > summary::marker { display: none; }
+  /* On paper the chart and its caption say it; the marks' tables are for the screen. */
+  #filtre, figure.chart details { display: none; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; page-break-inside: avoid; }
   th [role=button]::after { content: none !important; }
