@@ -219,8 +219,12 @@ def check_links(work):
 
 def check_html(work):
     """The class's page from the hostile and linked homes above, and onto what --csv met."""
+    # A results file that is a FIFO: never opened, told as a problem.
+    piped = os.path.join(work, "piped")
+    os.makedirs(os.path.join(piped, "noah", "Solfanterra"))
+    os.mkfifo(os.path.join(piped, "noah", "Solfanterra", "Résultats.txt"))
     out = os.path.join(work, "hostile.html")
-    result = run("--html", out, os.path.join(work, "hostile"), os.path.join(work, "linked"))
+    result = run("--html", out, os.path.join(work, "hostile"), os.path.join(work, "linked"), piped)
     check(result.returncode == 0, f"--html: {result.returncode} {result.stderr!r}")
     with open(out, "rb") as f:
         page = f.read()
@@ -232,7 +236,7 @@ def check_html(work):
     raw = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F]
     check(not raw, f"control characters in the page: {raw!r}")
     for shown in ("e\ufffd]0;pwned\ufffd\ufffd[2J\ufffd31mvil", "j\ufffdr\ufffdme", "?[31mbroken",
-                  "lien vers le fichier d&#39;un autre élève"):
+                  "lien vers le fichier d&#39;un autre élève", "noah/Solfanterra/Résultats.txt : "):
         check(shown in text, f"{shown!r} not in the page")
 
     # Onto a FIFO without a reader, a link, a plain file, the standard output: the CSV's rules.
