@@ -25,6 +25,7 @@ constexpr std::string_view standard_output_name = "-";
 const std::string csv_needs_a_name = "--csv demande le nom du fichier à écrire";
 const std::string html_needs_a_name = "--html demande le nom du fichier à écrire";
 const std::string csv_or_html = "--csv et --html ne vont pas ensemble : un seul à la fois";
+const std::string comma_for_csv_only = "--decimal-comma ne vaut que pour --csv : la page écrit ses nombres en français";
 
 bool looksLikeAnOption(const std::string& argument) {
     return argument.size() > 1 && argument[0] == '-';
@@ -73,6 +74,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (line.csvFile && line.csvFile->empty()) line.error = csv_needs_a_name;
     if (line.htmlFile && line.htmlFile->empty()) line.error = html_needs_a_name;
     if (line.csvFile && line.htmlFile) line.error = csv_or_html;
+    else if (line.htmlFile && line.decimalComma) line.error = comma_for_csv_only;
     line.sourcesGiven = !line.sources.empty();
     if (line.sources.empty()) line.sources.push_back(defaultSummarySource());
     return line;

@@ -167,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlLineCase{"ForgottenNameBeforeAnOption", {"--html", "--", "a"}, html_needs_a_name, std::nullopt},
         HtmlLineCase{"EmptyName", {"--html="}, html_needs_a_name, std::nullopt},
         HtmlLineCase{"NotWithTheCsv", {"--csv", "a.csv", "--html", "a.html"},
-                     "--csv et --html ne vont pas ensemble : un seul à la fois", std::nullopt}),
+                     "--csv et --html ne vont pas ensemble : un seul à la fois", std::nullopt},
+        HtmlLineCase{"DecimalCommaIsTheCsvs", {"--html", "a.html", "--decimal-comma"},
+                     "--decimal-comma ne vaut que pour --csv : la page écrit ses nombres en français",
+                     std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
