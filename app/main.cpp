@@ -21,8 +21,11 @@
 #include "common/system_clock.h"
 #include "exercise/exercise_choice.h"
 #include "exercise/exercise_setup.h"
+#include "exercise/program_usage.h"
 #include "sound/fluidsynth_port.h"
 #include "midi/tmidi.h"
+#include "results/file_system.h"
+#include "results/path_text.h"
 #include "results/results_file.h"
 
 namespace {
@@ -49,9 +52,31 @@ std::vector<std::filesystem::path> fileArguments(int argc, char* argv[]) {
     return files;
 }
 
+// The guides' pages where the install put them, <prefix>/share/doc/battues beside
+// <prefix>/bin; else where the Debian package puts them.
+std::filesystem::path guidesFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed =
+            program.parent_path().parent_path() / "share" / "doc" / "battues";
+        if (std::filesystem::exists(installed / "guide-eleve.html", error)) return installed;
+    }
+    return "/usr/share/doc/battues";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before Qt: the usage needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (!battues::isUsageOption(argv[i])) continue;
+        const std::filesystem::path guides = guidesFolder();
+        std::cout << battues::programUsage(battues::utf8PathText(guides / "guide-eleve.html"),
+                                           battues::utf8PathText(guides / "guide-enseignant.html"),
+                                           battues::utf8PathText(battues::defaultResultsFile()));
+        return 0;
+    }
     // Qt needs its application object before it can show the no-device box.
     QApplication application(argc, argv);
     QApplication::setApplicationName("battues");

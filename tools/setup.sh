@@ -24,7 +24,7 @@ build=${BATTUES_BUILD_DIR:-$root/build}
 windows_build=${BATTUES_WINDOWS_BUILD_DIR:-$root/build-windows}
 
 build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libfluidsynth-dev libpulse-dev
-                qt6-charts-dev libqt6opengl6-dev libtomlplusplus-dev)
+                qt6-charts-dev libqt6opengl6-dev libtomlplusplus-dev python3-markdown)
 runtime_packages=(timgm6mb-soundfont fonts-liberation fonts-dejavu-core fonts-comic-neue
                   qt6-translations-l10n)
 test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
@@ -38,7 +38,7 @@ test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
 # makes its pictures and its table of the board's ticks, and FluidSynth and the SoundFont for the
 # one that renders the notes it carries.
 windows_packages=(cmake g++ make pkg-config qt6-base-dev g++-mingw-w64-x86-64-posix nsis
-                  libfluidsynth-dev timgm6mb-soundfont libtomlplusplus-dev)
+                  libfluidsynth-dev timgm6mb-soundfont libtomlplusplus-dev python3-markdown)
 # Its tests: Wine (64-bit) with its own fonts, GoogleTest's sources.
 windows_test_packages=(wine wine64 fonts-wine googletest)
 

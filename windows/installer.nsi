@@ -1,11 +1,15 @@
 ; The Windows installer of "Reconnaissance auditive de battues": the program in Program Files, a
-; Start-menu entry with its icon, the shipped levels in a Start-menu folder of their own, the
+; Start-menu entry with its icon, the guides with an "Aide" entry each, the shipped levels in a
+; Start-menu folder of their own, the
 ; exercise files (*.battues) opened by the program on a double-click, an entry in the
 ; installed programs with an uninstaller. The
 ; pupils' results in C:\Solfanterra are the pupils', never the installer's: the uninstaller
 ; leaves them. "/S" installs (and uninstalls) silently.
-;   makensis -DVERSION=... -DPROGRAM_DIR=... -DICON=... -DLICENSE=... -DLEVELS=... -DOUTPUT=... installer.nsi
+;   makensis -DVERSION=... -DPROGRAM_DIR=... -DICON=... -DLICENSE=... -DLEVELS=... -DGUIDES=...
+;            -DGUIDE_IMAGES=... -DOUTPUT=... installer.nsi
 ; LEVELS is the generated levels.nsh: the level files, their shortcuts and their removal.
+; GUIDES holds the guides' HTML pages, GUIDE_IMAGES their pictures: installed in Aide\, each
+; guide with its Start-menu entry, opened by the browser.
 
 Unicode true
 Target amd64-unicode
@@ -22,6 +26,8 @@ ManifestSupportedOS all
 !define EXERCISE_EXTENSION ".battues"
 !define EXERCISE_CLASS "Battues.Exercice"
 !define LEVELS_MENU "$SMPROGRAMS\${APP_NAME} - niveaux"
+!define PUPIL_GUIDE_ENTRY "$SMPROGRAMS\${APP_NAME} - Aide de l'élève.lnk"
+!define TEACHER_GUIDE_ENTRY "$SMPROGRAMS\${APP_NAME} - Aide de l'enseignant.lnk"
 ; SHChangeNotify's SHCNE_ASSOCCHANGED: the shell shows the new association at once.
 !define SHCNE_ASSOCCHANGED 0x08000000
 
@@ -63,6 +69,14 @@ Section "Programme"
 
   CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\battues.exe" "" "$INSTDIR\battues.exe" 0
 
+  SetOutPath "$INSTDIR\Aide"
+  File "${GUIDES}/guide-eleve.html"
+  File "${GUIDES}/guide-enseignant.html"
+  SetOutPath "$INSTDIR\Aide\images"
+  File "${GUIDE_IMAGES}/*.png"
+  CreateShortcut "${PUPIL_GUIDE_ENTRY}" "$INSTDIR\Aide\guide-eleve.html"
+  CreateShortcut "${TEACHER_GUIDE_ENTRY}" "$INSTDIR\Aide\guide-enseignant.html"
+
   SetOutPath "$INSTDIR\Niveaux"
   !insertmacro InstallLevelFiles
   SetOutPath "$INSTDIR"
@@ -95,6 +109,13 @@ Section "Uninstall"
   RMDir "${LEVELS_MENU}"
   !insertmacro DeleteLevelFiles
   RMDir "$INSTDIR\Niveaux"
+  Delete "${PUPIL_GUIDE_ENTRY}"
+  Delete "${TEACHER_GUIDE_ENTRY}"
+  Delete "$INSTDIR\Aide\guide-eleve.html"
+  Delete "$INSTDIR\Aide\guide-enseignant.html"
+  Delete "$INSTDIR\Aide\images\*.png"
+  RMDir "$INSTDIR\Aide\images"
+  RMDir "$INSTDIR\Aide"
   ; The extension is left alone when another program has taken it since.
   ReadRegStr $0 HKCR "${EXERCISE_EXTENSION}" ""
   StrCmp $0 "${EXERCISE_CLASS}" 0 +2

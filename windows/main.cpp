@@ -19,7 +19,10 @@
 #include "common/system_clock.h"
 #include "exercise/exercise_choice.h"
 #include "exercise/exercise_setup.h"
+#include "exercise/program_usage.h"
 #include "midi/tmidi.h"
+#include "results/file_system.h"
+#include "results/path_text.h"
 #include "results/results_file.h"
 #include "windows/platform/utf16.h"
 #include "windows/sound_port.h"
@@ -53,6 +56,30 @@ std::vector<std::filesystem::path> fileArguments() {
     return files;
 }
 
+// The usage text, naming the guides the installer puts in Aide\ beside the program. A GUI
+// program's console output would come after the console's next prompt, so it is a message box;
+// only a standard output redirected to a file or a pipe (`battues.exe --help > aide.txt`) gets
+// the text itself, in UTF-8.
+void showUsage() {
+    std::wstring program(MAX_PATH, L'\0');
+    program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+    const std::filesystem::path guides = std::filesystem::path(program).parent_path() / L"Aide";
+    const std::string usage = battues::programUsage(
+        battues::utf8PathText(guides / L"guide-eleve.html"),
+        battues::utf8PathText(guides / L"guide-enseignant.html"),
+        battues::utf8PathText(battues::defaultResultsFile()));
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const DWORD type = output == nullptr || output == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN
+                                                                          : GetFileType(output);
+    if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) {
+        DWORD written = 0;
+        WriteFile(output, usage.data(), static_cast<DWORD>(usage.size()), &written, nullptr);
+        return;
+    }
+    MessageBoxW(nullptr, battues::win32::toUtf16(usage).c_str(), battues::win32::window_title,
+                MB_OK | MB_ICONINFORMATION);
+}
+
 // The screen readers' objects and the tooltips need COM and the common controls.
 class DesktopServices {
 public:
@@ -73,8 +100,14 @@ private:
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
+    const std::vector<std::filesystem::path> arguments = fileArguments();
+    for (const std::filesystem::path& argument : arguments) {
+        if (!battues::isUsageOption(battues::win32::toUtf8(argument.wstring()))) continue;
+        showUsage();
+        return 0;
+    }
     const DesktopServices services;
-    battues::ExerciseChoice choice = battues::chooseExercise(fileArguments());
+    battues::ExerciseChoice choice = battues::chooseExercise(arguments);
     if (!choice.ok()) {
         std::cerr << "battues: " << choice.error << '\n';  // for a teacher who tries it in a console
         showUnusableExerciseBox(choice.error);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the program as a desktop program and builds its Debian package, then checks what a
 # desktop and a school technician get: the menu entries (the program's and one per shipped
-# level), the exercise file type, the icons and the metadata validate,
+# level) and their "Aide" actions, the guides' pages and battues --help naming them, the
+# exercise file type, the icons and the metadata validate,
 # the package declares the runtime it needs, its binary links, and lintian finds no error.
 set -euo pipefail
 
@@ -12,10 +13,14 @@ app_id=io.github.battues.battues
 exercise_type=application/x-battues
 levels_folder=share/battues/niveaux
 summary_id=io.github.battues.bilan
+guides=(guide-eleve guide-enseignant)
+# The guides each menu entry's "Aide" actions open.
+entry_guides=("$app_id:guide-eleve guide-enseignant" "$summary_id:guide-enseignant")
 icon_sizes=(16 22 24 32 48 64 128 256)
 soundfont_alternatives="timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont-small"
-# Loaded at run time without being linked: the X11 platform plugin and the window's fonts.
-runtime_packages=(qt6-qpa-plugins fonts-liberation fonts-comic-neue)
+# Loaded at run time without being linked: the X11 platform plugin and the window's fonts;
+# run by the entries' "Aide": xdg-open.
+runtime_packages=(qt6-qpa-plugins fonts-liberation fonts-comic-neue xdg-utils)
 # Linked libraries that dpkg-shlibdeps must have found.
 linked_packages=(libqt6widgets6 libfluidsynth3 libqt6charts6)
 
@@ -86,6 +91,40 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
 # On Wayland the window is matched to its menu entry by this name.
 grep -qF "setDesktopFileName(\"$app_id\")" "$source_dir/app/main.cpp" ||
     fail "app/main.cpp does not call setDesktopFileName(\"$app_id\")"
+
+echo "== the guides and the entries' Aide"
+# expect_guides <doc folder>: each guide's page, and every picture and page it links to.
+expect_guides() {
+    local guide page target
+    for guide in "${guides[@]}"; do
+        page=$1/$guide.html
+        expect_file "$page" "the guide's page"
+        [[ -f $page ]] || continue
+        for target in $(grep -o -E '(src|href)="[^":#]+"' "$page" | sed -E 's/^(src|href)="(.*)"$/\2/'); do
+            [[ -f $1/$target ]] || fail "$page links to $target, which is not installed"
+        done
+    done
+}
+# expect_aide_actions <applications folder> <doc folder>: each entry's actions open its guides there.
+expect_aide_actions() {
+    local item entry guide
+    for item in "${entry_guides[@]}"; do
+        entry=$1/${item%%:*}.desktop
+        for guide in ${item#*:}; do
+            grep -qxF "Exec=xdg-open \"$2/$guide.html\"" "$entry" ||
+                fail "$entry has no Aide action opening $2/$guide.html: $(grep '^Exec=' "$entry")"
+            grep -q "^Actions=.*$guide;" "$entry" || fail "$entry does not list its $guide action"
+        done
+    done
+}
+expect_guides "$prefix/share/doc/battues"
+expect_aide_actions "$prefix/share/applications" "$prefix/share/doc/battues"
+# battues --help, without a display, names the guides where this install put them.
+usage=$(env -u DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/battues" --help) || fail "battues --help fails"
+for guide in "${guides[@]}"; do
+    grep -qF ": $prefix/share/doc/battues/$guide.html" <<<"$usage" ||
+        fail "battues --help does not name $prefix/share/doc/battues/$guide.html: $usage"
+done
 
 echo "== the exercise file type and the levels' menu entries"
 mime_package=$prefix/share/mime/packages/$app_id.xml
@@ -165,6 +204,9 @@ contains_entry '-rw-r--r--' usr/share/man/man1/battues-bilan.1.gz
 contains_entry '-rw-r--r--' "usr/share/applications/$app_id.desktop"
 contains_entry '-rw-r--r--' "usr/share/metainfo/$app_id.metainfo.xml"
 contains_entry '-rw-r--r--' usr/share/doc/battues/copyright
+for guide in "${guides[@]}"; do
+    contains_entry '-rw-r--r--' "usr/share/doc/battues/$guide.html"
+done
 contains_entry '-rw-r--r--' usr/share/man/man1/battues.1.gz
 contains_entry '-rw-r--r--' "usr/share/mime/packages/$app_id.xml"
 for level in "${levels[@]}"; do
@@ -213,6 +255,9 @@ for level in "${levels[@]}"; do
         "$root/usr/share/applications/$app_id.$level_name.desktop" ||
         fail "the packaged $level_name entry does not run /usr/$levels_folder/$level_name.battues"
 done
+expect_guides "$root/usr/share/doc/battues"
+# The package's entries open the guides where the package puts them.
+expect_aide_actions "$root/usr/share/applications" /usr/share/doc/battues
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "the packaged metadata does not validate"
 

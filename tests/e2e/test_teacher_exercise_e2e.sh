@@ -19,7 +19,7 @@ results=$ENV_DIR/home/Solfanterra/$'R\xc3\xa9sultats.txt'
 # Runs the desktop entry's Exec line for file $1, the file as one argument whatever it holds.
 open_as_double_click() {
   local exec_line words=() word argv=()
-  exec_line=$(sed -n 's/^Exec=//p' "$BATTUES_SOURCE_DIR/packaging/battues.desktop")
+  exec_line=$(sed -n 's/^Exec=//p' "$BATTUES_SOURCE_DIR/packaging/battues.desktop" | head -n 1)  # the entry's, not its actions'
   read -r -a words <<<"$exec_line"
   for word in "${words[@]}"; do
     if [[ $word == %f ]]; then argv+=("$1"); else argv+=("$word"); fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installer as a school's administrator runs it: battues.exe needs no library beyond
 # Windows' own; "battues-setup.exe /S" installs silently into Program Files, with a Start-menu
-# entry that starts the program, the shipped levels and their Start-menu folder, the exercise
-# files' association and an entry in the installed programs.
+# entry that starts the program, the guides with their pictures and Start-menu entries (which
+# --help names), the shipped levels and their Start-menu folder, the exercise files'
+# association and an entry in the installed programs.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -37,6 +38,22 @@ grep -qF "REG_SZ    \"$WIN_PROGRAM\" \"%1\"" <<<"$open_command" ||
   fail "the open command is not \"$WIN_PROGRAM\" \"%1\": $open_command"
 shortcut="$(unix_drive_c)/ProgramData/Microsoft/Windows/Start Menu/Programs/$WIN_TITLE.lnk"
 [[ -f $shortcut ]] || fail "no Start-menu entry"
+# The guides, each with its pictures and its Start-menu entry; --help names where they are.
+for guide in guide-eleve guide-enseignant; do
+  page=$installed/Aide/$guide.html
+  [[ -f $page ]] || fail "no $guide.html in $installed/Aide"
+  for picture in $(grep -o 'src="[^"]*"' "$page" | sed 's/^src="\(.*\)"$/\1/'); do
+    [[ -f $installed/Aide/$picture ]] || fail "$guide.html shows $picture, which is not installed"
+  done
+done
+while read -r entry; do
+  [[ -f $entry ]] || fail "no Start-menu entry $(basename "$entry"): $(ls "$(dirname "$entry")")"
+done < <(unix_guide_entries)
+usage=$(wine "$WIN_PROGRAM" --help | tr -d '\r')
+for guide in "Guide de l'"$'\xc3\xa9'"l"$'\xc3\xa8'"ve : $WIN_PROGRAM_DIR\\Aide\\guide-eleve.html" \
+             "Guide de l'enseignant : $WIN_PROGRAM_DIR\\Aide\\guide-enseignant.html"; do
+  grep -qxF "$guide" <<<"$usage" || fail "battues.exe --help does not say \"$guide\": $usage"
+done
 entry=$(wine reg query "$WIN_UNINSTALL_KEY" 2>/dev/null | tr -d '\r')
 for value in "DisplayName    REG_SZ    $WIN_TITLE" "DisplayIcon    REG_SZ    $WIN_PROGRAM,0" \
              "UninstallString    REG_SZ    \"$WIN_PROGRAM_DIR\\uninstall.exe\"" \

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The uninstaller, from the installed programs' entry: it removes the program, its Start-menu
-# entry, the levels' folder, the exercise files' association and its entry, and leaves C:\Solfanterra and the pupils' results as they were.
+# entry, the guides' entries, the levels' folder, the exercise files' association and its entry, and leaves C:\Solfanterra and the pupils' results as they were.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -30,6 +30,9 @@ done
   fail "the Start-menu entry is still there"
 ! wine reg query "$WIN_UNINSTALL_KEY" >/dev/null 2>&1 || fail "the installed programs' entry is still there"
 [[ ! -e "$(unix_levels_menu)" ]] || fail "the levels' Start-menu folder is still there"
+while read -r entry; do
+  [[ ! -e $entry ]] || fail "the guide's Start-menu entry $(basename "$entry") is still there"
+done < <(unix_guide_entries)
 ! wine reg query 'HKCR\.battues' >/dev/null 2>&1 || fail "the .battues association is still there"
 ! wine reg query "HKCR\\$WIN_EXERCISE_CLASS" >/dev/null 2>&1 || fail "$WIN_EXERCISE_CLASS is still there"
 [[ -f $results ]] || fail "the results file went with the program"

@@ -11,6 +11,11 @@ WIN_UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\batt
 # The exercise files' association and the shipped levels' place and Start-menu folder.
 WIN_EXERCISE_CLASS='Battues.Exercice'
 WIN_LEVELS_DIR="$WIN_PROGRAM_DIR\\Niveaux"
+# The guides' Start-menu entries, one a line, as the Linux side of the prefix sees them.
+unix_guide_entries() {
+  local menu="$(unix_drive_c)/ProgramData/Microsoft/Windows/Start Menu/Programs"
+  printf '%s\n' "$menu/$WIN_TITLE - Aide de l'"$'\xc3\xa9'"l"$'\xc3\xa8'"ve.lnk" "$menu/$WIN_TITLE - Aide de l'enseignant.lnk"
+}
 unix_levels_menu() { echo "$(unix_drive_c)/ProgramData/Microsoft/Windows/Start Menu/Programs/$WIN_TITLE - niveaux"; }
 # The same places as the Linux side of the prefix sees them (Wine keeps names in UTF-8).
 unix_drive_c() { echo "$WINEPREFIX/drive_c"; }
