@@ -19,7 +19,7 @@ TimelinePoint at(double ms) {
 
 // A context that has played for a while: it hears `heard_s` at the instant read, renders
 // `ahead_ms` beyond it.
-AudioReading contextAt(double heard_s, double ahead_ms = 20) {
+AudioReading contextAt(double heard_s, double ahead_ms = 10) {
     return {true, heard_s, heard_s + ahead_ms / 1000};
 }
 
@@ -59,7 +59,7 @@ TEST(NotePlacement, ANoteWhosePlaceHasBeenRenderedIsDroppedNeverPlayedLate) {
     const DropCase cases[] = {
         {"on time", 0, true},
         {"late as a busy page's timer", 10, true},
-        {"later than the latency less what the context renders ahead", 30, false},
+        {"later than the latency less what the context renders ahead and the margins", 25, false},
         {"far past", 200, false},
     };
     for (const DropCase& each : cases) {
@@ -99,7 +99,8 @@ TEST(NotePlacement, AContextThatRendersFarAheadGetsItsPlaybackLaterAsAWhole) {
     const std::optional<double> first = placement.placeNoteOn(at(0), at(0), reading);
     ASSERT_TRUE(first);
     EXPECT_GE(placement.samplesStart(*first), reading.rendered);
-    const std::optional<double> second = placement.placeNoteOn(at(100), at(100), contextAt(5.1, 80));
+    // Its notes keep room for a core woken late by the page's timers.
+    const std::optional<double> second = placement.placeNoteOn(at(100), at(114), contextAt(5.114, 80));
     ASSERT_TRUE(second);
     EXPECT_NEAR(*second - *first, 0.100, 1.0 / rate);
 }

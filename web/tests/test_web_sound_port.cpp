@@ -22,7 +22,7 @@ public:
     AudioReading read() override {
         if (!running && resumed && ++reads_since_resume >= reads_to_start) running = true;
         const double heard = running ? 3.0 + clock_.now() / 1000.0 : -1;
-        return {running, heard, running ? heard + 0.020 : 0};
+        return {running, heard, running ? heard + 0.010 : 0};
     }
     void resume() override { resumed = true; }
     void startHeld(int voice, int key, double at) override { starts.push_back({voice, key, -1, at}); }
