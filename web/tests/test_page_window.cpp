@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     void setHighlight(bool visible, int, int, int, int) override { highlight = visible; }
     void setFocusFrame(int cell) override { frame = cell; }
     void setCellsAsked(const std::array<bool, board_cells>& cells) override { asked = cells; }
-    void setBeatLight(int, int) override {}
+    void setBeatLight(int cell, int tick) override { lights.push_back({cell, tick}); }
     void announce(const std::string& utf8) override { spoken.push_back(utf8); }
     void showError(const std::string& utf8) override { errors.push_back(utf8); }
     void closeWindow() override { ++closes; }
@@ -48,6 +49,7 @@ public:
     std::vector<std::string> errors;
     int closes = 0;
     std::vector<std::string> lines;
+    std::vector<std::pair<int, int>> lights;  // cell, tick
 };
 
 // The page's queue: events posted now are taken at the next processing; a wait with nothing
@@ -240,6 +242,28 @@ TEST(PageWindow, AnExerciseFileOpenedDuringTheRunReplacesTheExerciseOnceItsLineI
     EXPECT_EQ(f.page.lines.size(), 1u);
     EXPECT_FALSE(f.window.closed());
     EXPECT_EQ(f.page.closes, 0);
+}
+
+// A replay of the closed question lights its ticks on the answer's drawing, by their index in
+// the layout's list of that drawing's ticks, and puts the light out at the end.
+TEST(PageWindow, AReplayOfTheClosedQuestionLightsItsTicksOnTheAnswersDrawing) {
+    Fixture f;
+    constexpr int metre = 5;  // "3 temps réguliers": one tick for each of its three beats
+    f.nextQuestionIs(metre);
+    f.events.post(ScriptedEvents::button(WindowButton::question));
+    f.events.postAt(f.clock.now() + 100, pressOnCell(metre));
+    f.events.postAt(f.clock.now() + 1000, ScriptedEvents::button(WindowButton::speaker));
+    f.events.postAt(f.clock.now() + 30000, ScriptedEvents::button(WindowButton::quit));
+    f.window.run();
+    ASSERT_EQ(f.exercise().record().nbjustes, 1);
+    std::set<int> ticks_lit;
+    for (const auto& [cell, tick] : f.page.lights) {
+        EXPECT_EQ(cell, metre - 1);
+        if (tick != light_off) ticks_lit.insert(tick);
+    }
+    EXPECT_EQ(ticks_lit, (std::set<int>{0, 1, 2}));
+    ASSERT_FALSE(f.page.lights.empty());
+    EXPECT_EQ(f.page.lights.back().second, light_off);
 }
 
 TEST(PageWindow, ATeachersExerciseVeilsTheDrawingsItDoesNotAsk) {
