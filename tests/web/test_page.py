@@ -1,0 +1,252 @@
+#!/usr/bin/python3
+"""The browser page over the fixture core: the test drives battuesPage as the core would and
+reads the events the page posts. Usage: test_page.py LAYOUT_DUMP [unittest arguments]"""
+import io
+import json
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+from PIL import Image
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+import page_session
+
+LAYOUT_DUMP = None
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = page_session.fixture_site(LAYOUT_DUMP)
+        with open(os.path.join(cls.site, "layout.json"), encoding="utf-8") as f:
+            cls.layout = json.load(f)
+        cls.server = page_session.Server(cls.site)
+        cls.downloads = tempfile.mkdtemp(prefix="battues-downloads-")
+        cls.driver = page_session.chromium(cls.downloads)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.stop()
+        shutil.rmtree(cls.site, ignore_errors=True)
+        shutil.rmtree(cls.downloads, ignore_errors=True)
+
+    def setUp(self):
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+
+    def open(self, query=""):
+        self.driver.get(self.server.url + "index.html" + query)
+        page_session.wait_for(self.driver, "window.battuesStarted === true")
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def posted(self):
+        return self.js("return window.battuesPosted.splice(0)")
+
+    def stage_origin(self):
+        box = self.js("const b = document.getElementById('stage').getBoundingClientRect();"
+                      "return [b.left, b.top, b.width];")
+        return box[0], box[1], box[2] / self.layout["width"]
+
+    def mouse_press(self, x, y):
+        """A left-button press and release at (x, y), window pixels."""
+        left, top, scale = self.stage_origin()
+        at = {"x": left + (x + 0.5) * scale, "y": top + (y + 0.5) * scale, "button": "left", "clickCount": 1}
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mousePressed", **at})
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseReleased", **at})
+
+    def downloaded(self):
+        path = os.path.join(self.downloads, "Résultats.txt")
+        page_session.wait_for(self.driver, "true")  # a round trip to the browser first
+        from selenium.webdriver.support.ui import WebDriverWait
+        WebDriverWait(self.driver, 20).until(lambda d: os.path.exists(path))
+        with open(path, "rb") as f:
+            return f.read()
+
+    # The window where the desktop has it.
+
+    def test_board_and_buttons_lie_where_the_desktop_window_has_them(self):
+        self.open()
+        _, _, scale = self.stage_origin()
+        self.assertEqual(scale, 1)
+        for name, look in self.layout["buttons"].items():
+            box = self.js("const s = document.getElementById('stage').getBoundingClientRect();"
+                          "const b = document.querySelector(`[data-button='${arguments[0]}']`).getBoundingClientRect();"
+                          "return [b.left - s.left, b.top - s.top, b.width, b.height];", name)
+            self.assertEqual(box, [look["left"], look["top"], look["width"], look["height"]], name)
+        board = self.layout["board"]
+        shot = self.window_shot()
+        picture = Image.open(os.path.join(page_session.SOURCE, "assets", "board.png")).convert("RGB")
+        shown = shot.crop((board["left"], board["top"], board["left"] + board["width"], board["top"] + board["height"]))
+        expected = picture.crop((0, 0, board["width"], board["height"]))
+        self.assertEqual(list(shown.getdata()), list(expected.getdata()))
+
+    def window_shot(self):
+        left, top, _ = self.stage_origin()
+        shot = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
+        return shot.crop((int(left), int(top), int(left) + self.layout["width"], int(top) + self.layout["height"]))
+
+    def test_highlight_inverts_the_board_and_a_veil_dims_a_cell_not_asked(self):
+        self.open()
+        high = self.layout["highlight"]
+        board = self.layout["board"]
+        self.js("battuesPage.setHighlight(true, ...arguments);"
+                "battuesPage.setCellsAsked(Array.from({length: 30}, (_, i) => i !== 20));",
+                high["left"], high["top"], high["width"], high["height"])
+        shot = self.window_shot()
+        picture = Image.open(os.path.join(page_session.SOURCE, "assets", "board.png")).convert("RGB")
+        for x in range(high["left"], high["left"] + high["width"], 7):
+            for y in range(high["top"], high["top"] + high["height"], 5):
+                under = picture.getpixel((x - board["left"], y - board["top"]))
+                self.assertEqual(shot.getpixel((x, y)), tuple(255 - c for c in under), (x, y))
+        drawing = self.layout["cells"][20]["drawing"]
+        at = (board["left"] + drawing["left"] + drawing["width"] // 2, board["top"] + drawing["top"] + 10)
+        veil = (193, 210, 255)
+        under = picture.getpixel((at[0] - board["left"], at[1] - board["top"]))
+        mixed = tuple(round(v * 190 / 255 + u * 65 / 255) for v, u in zip(veil, under))
+        for shown, wanted in zip(shot.getpixel(at), mixed):
+            self.assertLessEqual(abs(shown - wanted), 2)
+        self.assertEqual(self.js("return document.querySelectorAll('.cell')[20].getAttribute('aria-disabled')"), "true")
+
+    # Presses, taps and keys.
+
+    def test_presses_reach_the_core_where_the_desktop_window_takes_them(self):
+        self.open()
+        board = self.layout["board"]
+        high = self.layout["highlight"]
+        self.js("battuesPage.setCaption('Label3', 'Bonnes réponses : 0');"
+                "battuesPage.setHighlight(true, ...arguments);", high["left"], high["top"], high["width"], high["height"])
+        label3 = self.layout["labels"]["Label3"]
+        cases = [
+            ("board cell 1", board["left"] + 50, board["top"] + 40, [{"type": "press", "x": board["left"] + 50, "y": board["top"] + 40}]),
+            ("under the highlight", high["left"] + 10, high["top"] + 10, []),
+            ("a label", label3["left"] + 3, label3["top"] + 4, []),
+            ("the frame, off the board", 300, 470, []),
+            ("the margin", 1, 240, [{"type": "press", "x": 1, "y": 240}]),
+            ("the title strip", self.layout["labels"]["Label11"]["left"] + 5, 2, []),
+        ]
+        for name, x, y, wanted in cases:
+            with self.subTest(name):
+                self.mouse_press(x, y)
+                self.assertEqual(self.posted(), wanted)
+        for button in ["question", "speaker", "quit"]:
+            look = self.layout["buttons"][button]
+            with self.subTest(button):
+                self.mouse_press(look["left"] + look["width"] // 2, look["top"] + look["height"] // 2)
+                self.assertEqual(self.posted(), [{"type": "button", "button": button}])
+        self.js("battuesPage.setButtonEnabled('question', false)")
+        look = self.layout["buttons"]["question"]
+        self.mouse_press(look["left"] + 5, look["top"] + 5)
+        self.assertEqual(self.posted(), [])
+
+    def test_a_tap_is_one_press(self):
+        self.open()
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        try:
+            left, top, scale = self.stage_origin()
+            board = self.layout["board"]
+            x, y = board["left"] + 3 * 103 + 20, board["top"] + 81 + 30
+            point = [{"x": left + (x + 0.5) * scale, "y": top + (y + 0.5) * scale}]
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            page_session.wait_for(self.driver, "window.battuesPosted.length > 0")
+            self.assertEqual(self.posted(), [{"type": "press", "x": x, "y": y}])
+            self.assertEqual(self.js("return getComputedStyle(document.getElementById('stage')).touchAction"), "manipulation")
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def test_keys_reach_the_core_by_their_names(self):
+        self.open()
+        plain = {"control": False, "shift": False, "alt": False, "repeat": False}
+        cases = [
+            (Keys.SPACE, [], "Space"), (Keys.ESCAPE, [], "Escape"), (Keys.ENTER, [], "Enter"),
+            (Keys.ARROW_LEFT, [], "Left"), (Keys.ARROW_RIGHT, [], "Right"), (Keys.ARROW_UP, [], "Up"),
+            (Keys.ARROW_DOWN, [], "Down"), ("r", [], "R"), ("q", [Keys.CONTROL], "Q"),
+        ]
+        for key, held, name in cases:
+            with self.subTest(name):
+                chain = ActionChains(self.driver)
+                for modifier in held:
+                    chain.key_down(modifier)
+                chain.send_keys(key)
+                for modifier in held:
+                    chain.key_up(modifier)
+                chain.perform()
+                wanted = {"type": "key", "key": name, **plain, "control": bool(held)}
+                self.assertEqual(self.posted(), [wanted])
+        # A key the core does not name is not posted.
+        ActionChains(self.driver).send_keys("5").perform()
+        self.assertEqual(self.posted(), [])
+
+    def test_the_frame_takes_the_focus_and_return_on_it_posts_one_key(self):
+        self.open()
+        self.js("document.querySelector('.cell').focus(); battuesPage.setFocusFrame(4)")
+        self.assertEqual(self.js("return document.activeElement.dataset.cell"), "4")
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        self.assertEqual(self.posted(), [{"type": "key", "key": "Enter", "control": False, "shift": False,
+                                          "alt": False, "repeat": False}])
+
+    # Screen readers.
+
+    def ax_nodes(self):
+        self.driver.execute_cdp_cmd("Accessibility.enable", {})
+        return self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+
+    @staticmethod
+    def value(node, key):
+        return (node.get(key) or {}).get("value")
+
+    def test_accessibility_tree_names_the_drawings_and_tells_outcomes(self):
+        self.open()
+        self.js("document.querySelector('.cell').focus(); battuesPage.setFocusFrame(12);"
+                "battuesPage.announce('juste : 5 temps 2+3')")
+        nodes = self.ax_nodes()
+        buttons = [self.value(n, "name") for n in nodes if self.value(n, "role") == "button" and not n.get("ignored")]
+        metres = [cell["name"] for cell in self.layout["cells"]]
+        self.assertEqual(len(set(metres)), 30)
+        for metre in metres:
+            self.assertIn(metre, buttons)
+        for look in self.layout["buttons"].values():
+            if look["name"] != "Abandonner":  # hidden until a question is asked
+                self.assertIn(look["name"], buttons)
+        focused = [self.value(n, "name") for n in nodes if self.value(n, "role") == "button"
+                   and any(p["name"] == "focused" and p["value"]["value"] for p in n.get("properties", []))]
+        self.assertEqual(focused, [metres[12]])
+        status = [n for n in nodes if self.value(n, "role") == "status"]
+        self.assertEqual(len(status), 1)
+        live = {p["name"]: p["value"]["value"] for p in status[0].get("properties", [])}
+        self.assertEqual(live.get("live"), "polite")
+        texts = [self.value(n, "name") for n in nodes if self.value(n, "role") in ("StaticText", "paragraph")]
+        self.assertIn("juste : 5 temps 2+3", texts)
+
+    def test_error_box_is_a_modal_alert_that_waits_for_ok(self):
+        self.open()
+        self.js("window.dismissed = false;"
+                "battuesPage.showError('Le fichier des résultats est illisible.').then(() => { window.dismissed = true; })")
+        dialogs = [n for n in self.ax_nodes() if self.value(n, "role") == "alertdialog" and not n.get("ignored")]
+        self.assertEqual(len(dialogs), 1)
+        # While the box is open no key or press reaches the core.
+        ActionChains(self.driver).send_keys("r").perform()
+        board = self.layout["board"]
+        self.mouse_press(board["left"] + 50, board["top"] + 40)
+        self.assertEqual(self.posted(), [])
+        self.assertFalse(self.js("return window.dismissed"))
+        self.driver.find_element("id", "error-ok").click()
+        page_session.wait_for(self.driver, "window.dismissed")
+        self.assertEqual(self.js("return document.getElementById('error-box').open"), False)
+
+
+def main():
+    global LAYOUT_DUMP
+    LAYOUT_DUMP = sys.argv[1]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
