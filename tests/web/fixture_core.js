@@ -8,6 +8,9 @@ window.createBattues = async function createBattues() {
   return {
     battuesLayout: () => layout,
     battuesPost: (event) => window.battuesPosted.push(event),
-    battuesStart: () => { window.battuesStarted = true; },
+    battuesStart: () => {
+      window.postedBeforeStart = window.battuesPosted.length;
+      window.battuesStarted = true;
+    },
   };
 };

@@ -1,74 +1,18 @@
 #!/usr/bin/python3
-"""The browser page over the fixture core: the test drives battuesPage as the core would and
-reads the events the page posts. Usage: test_page.py LAYOUT_DUMP [unittest arguments]"""
+"""The browser page's window over the fixture core: layout, presses, taps, keys, screen readers.
+Usage: test_page.py LAYOUT_DUMP [unittest arguments]"""
 import io
-import json
 import os
-import shutil
-import sys
-import tempfile
-import unittest
 
 from PIL import Image
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 import page_session
+from page_case import PageCase, main
 
-LAYOUT_DUMP = None
 
-
-class PageTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.site = page_session.fixture_site(LAYOUT_DUMP)
-        with open(os.path.join(cls.site, "layout.json"), encoding="utf-8") as f:
-            cls.layout = json.load(f)
-        cls.server = page_session.Server(cls.site)
-        cls.downloads = tempfile.mkdtemp(prefix="battues-downloads-")
-        cls.driver = page_session.chromium(cls.downloads)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        cls.server.stop()
-        shutil.rmtree(cls.site, ignore_errors=True)
-        shutil.rmtree(cls.downloads, ignore_errors=True)
-
-    def setUp(self):
-        for name in os.listdir(self.downloads):
-            os.remove(os.path.join(self.downloads, name))
-
-    def open(self, query=""):
-        self.driver.get(self.server.url + "index.html" + query)
-        page_session.wait_for(self.driver, "window.battuesStarted === true")
-
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def posted(self):
-        return self.js("return window.battuesPosted.splice(0)")
-
-    def stage_origin(self):
-        box = self.js("const b = document.getElementById('stage').getBoundingClientRect();"
-                      "return [b.left, b.top, b.width];")
-        return box[0], box[1], box[2] / self.layout["width"]
-
-    def mouse_press(self, x, y):
-        """A left-button press and release at (x, y), window pixels."""
-        left, top, scale = self.stage_origin()
-        at = {"x": left + (x + 0.5) * scale, "y": top + (y + 0.5) * scale, "button": "left", "clickCount": 1}
-        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mousePressed", **at})
-        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseReleased", **at})
-
-    def downloaded(self):
-        path = os.path.join(self.downloads, "Résultats.txt")
-        page_session.wait_for(self.driver, "true")  # a round trip to the browser first
-        from selenium.webdriver.support.ui import WebDriverWait
-        WebDriverWait(self.driver, 20).until(lambda d: os.path.exists(path))
-        with open(path, "rb") as f:
-            return f.read()
-
+class PageTest(PageCase):
     # The window where the desktop has it.
 
     def test_board_and_buttons_lie_where_the_desktop_window_has_them(self):
@@ -240,12 +184,6 @@ class PageTest(unittest.TestCase):
         self.driver.find_element("id", "error-ok").click()
         page_session.wait_for(self.driver, "window.dismissed")
         self.assertEqual(self.js("return document.getElementById('error-box').open"), False)
-
-
-def main():
-    global LAYOUT_DUMP
-    LAYOUT_DUMP = sys.argv[1]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
 
 
 if __name__ == "__main__":
