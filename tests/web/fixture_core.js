@@ -7,6 +7,8 @@ window.createBattues = async function createBattues() {
   const layout = await (await fetch("layout.json")).text();
   return {
     battuesLayout: () => layout,
+    // "Résultat des tests" CR LF in Windows-1252, as the core gives it.
+    battuesResultsHeader: () => Uint8Array.from([..."R\u00e9sultat des tests\r\n"].map((c) => c.charCodeAt(0))),
     battuesPost: (event) => window.battuesPosted.push(event),
     battuesStart: () => {
       window.postedBeforeStart = window.battuesPosted.length;

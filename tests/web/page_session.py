@@ -59,7 +59,11 @@ class Server:
         self.httpd.server_close()
 
 
-def chromium(downloads, width=1000, height=700, headless=True, extra=()):
+# The browser's window: the page's 640 pixels wide, so the window shows at its own scale.
+WINDOW = (640, 700)
+
+
+def chromium(downloads, width=WINDOW[0], height=WINDOW[1], headless=True, extra=()):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     if headless:

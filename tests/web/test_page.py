@@ -23,7 +23,8 @@ class PageTest(PageCase):
             box = self.js("const s = document.getElementById('stage').getBoundingClientRect();"
                           "const b = document.querySelector(`[data-button='${arguments[0]}']`).getBoundingClientRect();"
                           "return [b.left - s.left, b.top - s.top, b.width, b.height];", name)
-            self.assertEqual(box, [look["left"], look["top"], look["width"], look["height"]], name)
+            area = look["area"]
+            self.assertEqual(box, [area["left"], area["top"], area["width"], area["height"]], name)
         board = self.layout["board"]
         shot = self.window_shot()
         picture = Image.open(os.path.join(page_session.SOURCE, "assets", "board.png")).convert("RGB")
@@ -38,7 +39,7 @@ class PageTest(PageCase):
 
     def test_highlight_inverts_the_board_and_a_veil_dims_a_cell_not_asked(self):
         self.open()
-        high = self.layout["highlight"]
+        high = self.layout["firstHighlight"]
         board = self.layout["board"]
         self.js("battuesPage.setHighlight(true, ...arguments);"
                 "battuesPage.setCellsAsked(Array.from({length: 30}, (_, i) => i !== 20));",
@@ -50,7 +51,7 @@ class PageTest(PageCase):
                 under = picture.getpixel((x - board["left"], y - board["top"]))
                 self.assertEqual(shot.getpixel((x, y)), tuple(255 - c for c in under), (x, y))
         drawing = self.layout["cells"][20]["drawing"]
-        at = (board["left"] + drawing["left"] + drawing["width"] // 2, board["top"] + drawing["top"] + 10)
+        at = (board["left"] + (drawing["left"] + drawing["right"]) // 2, board["top"] + drawing["top"] + 10)
         veil = (193, 210, 255)
         under = picture.getpixel((at[0] - board["left"], at[1] - board["top"]))
         mixed = tuple(round(v * 190 / 255 + u * 65 / 255) for v, u in zip(veil, under))
@@ -60,34 +61,48 @@ class PageTest(PageCase):
 
     # Presses, taps and keys.
 
-    def test_presses_reach_the_core_where_the_desktop_window_takes_them(self):
+    def test_presses_reach_the_core_in_window_pixels_and_buttons_by_name(self):
         self.open()
         board = self.layout["board"]
-        high = self.layout["highlight"]
-        self.js("battuesPage.setCaption('Label3', 'Bonnes réponses : 0');"
-                "battuesPage.setHighlight(true, ...arguments);", high["left"], high["top"], high["width"], high["height"])
-        label3 = self.layout["labels"]["Label3"]
-        cases = [
-            ("board cell 1", board["left"] + 50, board["top"] + 40, [{"type": "press", "x": board["left"] + 50, "y": board["top"] + 40}]),
-            ("under the highlight", high["left"] + 10, high["top"] + 10, []),
-            ("a label", label3["left"] + 3, label3["top"] + 4, []),
-            ("the frame, off the board", 300, 470, []),
-            ("the margin", 1, 240, [{"type": "press", "x": 1, "y": 240}]),
-            ("the title strip", self.layout["labels"]["Label11"]["left"] + 5, 2, []),
-        ]
-        for name, x, y, wanted in cases:
+        cases = [("on the board", board["left"] + 50, board["top"] + 40),
+                 ("in the margin", 1, 240), ("on the frame", 300, 470)]
+        for name, x, y in cases:
             with self.subTest(name):
                 self.mouse_press(x, y)
-                self.assertEqual(self.posted(), wanted)
+                self.assertEqual(self.posted(), [{"type": "press", "x": x, "y": y}])
         for button in ["question", "speaker", "quit"]:
-            look = self.layout["buttons"][button]
+            area = self.layout["buttons"][button]["area"]
             with self.subTest(button):
-                self.mouse_press(look["left"] + look["width"] // 2, look["top"] + look["height"] // 2)
+                self.mouse_press(area["left"] + area["width"] // 2, area["top"] + area["height"] // 2)
                 self.assertEqual(self.posted(), [{"type": "button", "button": button}])
         self.js("battuesPage.setButtonEnabled('question', false)")
-        look = self.layout["buttons"]["question"]
-        self.mouse_press(look["left"] + 5, look["top"] + 5)
+        area = self.layout["buttons"]["question"]["area"]
+        self.mouse_press(area["left"] + 5, area["top"] + 5)
         self.assertEqual(self.posted(), [])
+
+    def test_a_larger_screen_scales_the_window_and_presses_keep_its_pixels(self):
+        self.driver.set_window_size(1280, 1200)
+        try:
+            self.open()
+            _, _, scale = self.stage_origin()
+            self.assertEqual(scale, 2)
+            x, y = self.layout["board"]["left"] + 5 * 103 + 7, self.layout["board"]["top"] + 4 * 81 + 9
+            self.mouse_press(x, y)
+            self.assertEqual(self.posted(), [{"type": "press", "x": x, "y": y}])
+        finally:
+            self.driver.set_window_size(*page_session.WINDOW)
+
+    def test_a_phone_in_landscape_fills_its_width(self):
+        metrics = {"width": 844, "height": 390, "deviceScaleFactor": 1, "mobile": True}
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        try:
+            self.open()
+            width = self.js("return document.getElementById('stage').getBoundingClientRect().width")
+            self.assertEqual(round(width), self.js("return document.documentElement.clientWidth"))
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     def test_a_tap_is_one_press(self):
         self.open()
@@ -157,7 +172,7 @@ class PageTest(PageCase):
         for metre in metres:
             self.assertIn(metre, buttons)
         for look in self.layout["buttons"].values():
-            if look["name"] != "Abandonner":  # hidden until a question is asked
+            if look["name"] != self.layout["buttons"]["stop"]["name"]:  # hidden until a question is asked
                 self.assertIn(look["name"], buttons)
         focused = [self.value(n, "name") for n in nodes if self.value(n, "role") == "button"
                    and any(p["name"] == "focused" and p["value"]["value"] for p in n.get("properties", []))]

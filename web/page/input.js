@@ -36,8 +36,7 @@ export function attachInput(view, post, accepting, gesture) {
     pointerPress = true;
     if (!accepting() || !event.isPrimary) return;
     if (event.target.closest(".glyph")) return;  // the button's own click handles it
-    const { x, y } = windowPoint(event);
-    if (view.pressTarget(x, y) !== null) post({ type: "press", x, y });
+    post({ type: "press", ...windowPoint(event) });
   });
   // A press never moves the keyboard's focus off the board, as on the desktop.
   stage.addEventListener("mousedown", (event) => {
@@ -51,8 +50,7 @@ export function attachInput(view, post, accepting, gesture) {
     if (!cell) return;
     if (pointerPress || event.detail > 0) { pointerPress = false; return; }
     if (!accepting()) return;
-    const { x, y } = view.cellPressPoint(Number(cell.dataset.cell));
-    if (view.pressTarget(x, y) !== null) post({ type: "press", x, y });
+    post({ type: "press", ...view.cellPressPoint(Number(cell.dataset.cell)) });
   });
 
   for (const [name, button] of Object.entries(view.buttons)) {

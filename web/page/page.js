@@ -3,7 +3,7 @@
 
 import { WindowView } from "./window_view.js";
 import { attachInput } from "./input.js";
-import { ResultsStore, offerDownload, resultsHeaderBytes, storageMessages } from "./results_store.js";
+import { ResultsStore, offerDownload, storageMessages } from "./results_store.js";
 import { attachResultsView, showErrorBox } from "./boxes.js";
 import { attachExercisePicker, exerciseOfLink } from "./exercise_open.js";
 
@@ -31,9 +31,9 @@ async function showError(text) {
   }
 }
 
+// The results file's first line, from the core, which writes the file's format.
 function header() {
-  return core && typeof core.battuesResultsHeader === "function"
-    ? new Uint8Array(core.battuesResultsHeader()) : resultsHeaderBytes();
+  return new Uint8Array(core.battuesResultsHeader());
 }
 
 const store = new ResultsStore(async (reason) => {
@@ -56,7 +56,7 @@ window.battuesPage = {
   setHighlight: (visible, left, top, width, height) => view.setHighlight(visible, left, top, width, height),
   setFocusFrame: (cell) => view.setFocusFrame(cell),
   setCellsAsked: (asked) => view.setCellsAsked(asked),
-  setBeatLight: (x, y, radius) => view.setBeatLight(x, y, radius),
+  setBeatLight: (cell, tick) => view.setBeatLight(cell, tick),
   announce(text) {
     // A new node each time, so that the same outcome twice is read twice.
     const message = document.createElement("p");
@@ -69,20 +69,18 @@ window.battuesPage = {
     view.close(closedText);
   },
   storeResultLine: (bytes) => store.storeLine(bytes),
-  resultsHeader: () => resultsHeaderBytes(),
 };
 
-// Fills the screen's width on a touch screen in landscape; elsewhere the whole window shows,
-// at a whole scale when it grows, so the board's single pixels stay crisp.
+// Fills the screen's width on a touch screen in landscape; elsewhere the whole window shows.
+// The board's single pixels stay sharp at a whole scale and blend to grey between.
 function fit() {
   const frame = document.getElementById("frame");
   const { width, height } = view.layout;
   const room = { width: document.documentElement.clientWidth, height: window.innerHeight - frame.offsetTop };
   const touchLandscape = matchMedia("(pointer: coarse)").matches && room.width >= window.innerHeight;
-  let scale = touchLandscape ? room.width / width : Math.min(room.width / width, room.height / height);
-  if (!touchLandscape && scale > 1) scale = Math.floor(scale);
-  scale = Math.max(scale, 0.25);
+  const scale = Math.max(0.25, touchLandscape ? room.width / width : Math.min(room.width / width, room.height / height));
   view.stage.style.transform = `scale(${scale})`;
+  view.stage.classList.toggle("whole-scale", Number.isInteger(scale));
   frame.style.width = `${width * scale}px`;
   frame.style.height = `${height * scale}px`;
 }
@@ -98,15 +96,16 @@ function loadScript(source) {
 }
 
 function unlockSound() {
-  if (sound && typeof sound.unlock === "function") sound.unlock();
+  if (sound) sound.unlock();
 }
 
 async function start() {
   try {
-    ({ battuesSound: sound } = await import("./sound.js"));
-    globalThis.battuesSound = sound;
+    await loadScript("sound.js");
+    // A classic script's top-level constant: reachable by its name, not as window's property.
+    sound = typeof battuesSound === "undefined" ? null : battuesSound;
   } catch {
-    sound = null;  // no sound module: the exercise runs silent
+    sound = null;  // no sound: the exercise runs silent
   }
   try {
     await loadScript("battues.js");

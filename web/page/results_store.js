@@ -14,11 +14,6 @@ export const storageMessages = {
   keepFile: "Enregistrez le fichier Résultats.txt proposé pour ne pas perdre ce résultat.",
 };
 
-// "Résultat des tests" CR LF in Windows-1252.
-export function resultsHeaderBytes() {
-  return Uint8Array.from([..."R\u00e9sultat des tests"].map((c) => c.charCodeAt(0)).concat([13, 10]));
-}
-
 function reasonOf(error) {
   if (error && error.name === "QuotaExceededError") return storageMessages.full;
   return `${storageMessages.failed} (${error ? error.name : "erreur inconnue"}).`;

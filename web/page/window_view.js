@@ -12,6 +12,19 @@ function element(tag, className, parent) {
   return node;
 }
 
+// A layout colour ([red, green, blue]) in CSS, with an opacity of `alpha` of 255.
+function css(rgb, alpha = 255) {
+  return `rgba(${rgb[0]}, ${rgb[1]}, ${rgb[2]}, ${alpha / 255})`;
+}
+
+// A rectangle given by its edges, both included, as an area.
+function areaOf(rect) {
+  return { left: rect.left, top: rect.top, width: rect.right - rect.left + 1, height: rect.bottom - rect.top + 1 };
+}
+
+// The desktop keeps these two captions hidden: they hold the question's workings.
+const hiddenLabels = new Set(["Label1", "Label2"]);
+
 function place(node, area) {
   node.style.left = `${area.left}px`;
   node.style.top = `${area.top}px`;
@@ -26,18 +39,19 @@ export class WindowView {
     this.stage = stage;
     this.asked = new Array(cellCount).fill(true);
     this.focusCell = -1;
-    this.highlight = { visible: false, ...layout.highlight };
+    this.highlightSize = { width: layout.firstHighlight.width, height: layout.firstHighlight.height };
     stage.style.width = `${layout.width}px`;
     stage.style.height = `${layout.height}px`;
-    stage.style.background = layout.colours.window;
-    stage.style.fontSize = `${layout.fontPx}px`;
+    stage.style.background = css(layout.colours.window);
+    stage.style.fontSize = `${layout.labelFontPx}px`;
     this.labels = {};
     // Creation order is stacking order, as in the desktop window.
     for (const name of ["Label3", "Label4", "Label1", "Label2", "Label5", "Label6", "Label7", "Label8", "Label9"])
       this.labels[name] = this.makeLabel(name);
     const bevel = element("div", "bevel", stage);
     place(bevel, layout.bevel);
-    bevel.style.borderColor = `${layout.colours.bevelShadow} ${layout.colours.bevelLight} ${layout.colours.bevelLight} ${layout.colours.bevelShadow}`;
+    const [shadow, light] = [css(layout.colours.bevelShadow), css(layout.colours.bevelLight)];
+    bevel.style.borderColor = `${shadow} ${light} ${light} ${shadow}`;
     bevel.setAttribute("aria-hidden", "true");
     this.title = this.makeLabel("Label11");
     this.title.classList.add("title-strip");
@@ -50,7 +64,7 @@ export class WindowView {
     this.highlightNode.setAttribute("aria-hidden", "true");
     this.beatLight = element("div", "beat-light", stage);
     this.beatLight.hidden = true;
-    this.beatLight.style.background = layout.colours.beatLight;
+    this.beatLight.style.background = css(layout.colours.beatLight);
     this.beatLight.setAttribute("aria-hidden", "true");
     this.buttons = {};
     for (const name of ["question", "stop", "speaker", "quit"]) this.buttons[name] = this.makeButton(name);
@@ -63,9 +77,9 @@ export class WindowView {
     const label = element("p", "label", this.stage);
     label.dataset.label = name;
     place(label, look);
-    label.style.color = look.colour;
-    if (look.background) label.style.background = look.background;
-    label.hidden = look.hidden;
+    label.style.color = css(look.colour);
+    if (look.background) label.style.background = css(look.background);
+    label.hidden = hiddenLabels.has(name);
     return label;
   }
 
@@ -84,14 +98,14 @@ export class WindowView {
     this.cells = [];
     layout.cells.forEach((cell, index) => {
       const veil = element("div", "veil", this.board);
-      place(veil, cell.drawing);
-      veil.style.background = layout.colours.veil;
+      place(veil, areaOf(cell.drawing));
+      veil.style.background = css(layout.colours.dimmedVeil, layout.dimmedVeilAlpha);
       veil.hidden = true;
       this.veils.push(veil);
     });
     this.focusFrame = element("div", "focus-frame", this.board);
     this.focusFrame.style.borderWidth = `${layout.focusFrameWidth}px`;
-    this.focusFrame.style.borderColor = layout.colours.focusFrame;
+    this.focusFrame.style.borderColor = css(layout.colours.focusFrame);
     this.focusFrame.hidden = true;
     layout.cells.forEach((cell, index) => {
       const button = element("button", "cell", this.board);
@@ -99,7 +113,9 @@ export class WindowView {
       button.setAttribute("aria-label", cell.name);
       button.dataset.cell = String(index);
       button.tabIndex = index === 0 ? 0 : -1;
-      place(button, cell.press);
+      // Over the cell's press area: the highlight's size around its press point.
+      const { width, height } = this.highlightSize;
+      place(button, { left: cell.pressPoint.x - width / 2, top: cell.pressPoint.y - height / 2, width, height });
       this.cells.push(button);
     });
   }
@@ -113,7 +129,7 @@ export class WindowView {
     button.setAttribute("aria-label", look.name);
     button.setAttribute("aria-keyshortcuts", look.keyHint);
     button.title = `${look.name} (${look.keyHint})`;
-    place(button, look);
+    place(button, look.area);
     let glyph;
     if (name === "quit") {
       glyph = element("span", "quit-glyph", button);
@@ -148,10 +164,9 @@ export class WindowView {
   }
 
   setHighlight(visible, left, top, width, height) {
-    this.highlight = { visible, left, top, width, height };
     this.highlightNode.hidden = !visible;
     place(this.highlightNode, { left, top, width, height });
-    if (!visible) this.setBeatLight(0, 0, 0);
+    if (!visible) this.setBeatLight(0, -1);
   }
 
   // Cells are 0-based; -1: no frame. The frame's cell is the one a Tab reaches, and takes the
@@ -160,7 +175,7 @@ export class WindowView {
     this.focusCell = cell;
     const inBoard = this.board.contains(document.activeElement);
     this.focusFrame.hidden = cell < 0;
-    if (cell >= 0) place(this.focusFrame, this.layout.cells[cell].focusFrame);
+    if (cell >= 0) place(this.focusFrame, areaOf(this.layout.cells[cell].focusFrame));
     const reachable = cell >= 0 ? cell : Math.max(0, this.asked.indexOf(true));
     this.cells.forEach((button, index) => { button.tabIndex = index === reachable ? 0 : -1; });
     if (cell >= 0 && inBoard) this.cells[cell].focus({ preventScroll: true });
@@ -176,37 +191,20 @@ export class WindowView {
     if (this.focusCell < 0) this.setFocusFrame(-1);
   }
 
-  // The light's centre and radius in the board picture's pixels; radius 0: off.
-  setBeatLight(x, y, radius) {
-    this.beatLight.hidden = !(radius > 0);
-    if (!(radius > 0)) return;
+  // Lights tick `tick` of cell `cell`'s drawing (the layout's list); tick -1: off.
+  setBeatLight(cell, tick) {
+    const light = tick >= 0 && this.layout.cells[cell] ? this.layout.cells[cell].ticks[tick] : undefined;
+    this.beatLight.hidden = !light;
+    if (!light) return;
     const { board } = this.layout;
-    place(this.beatLight, { left: board.left + x - radius, top: board.top + y - radius,
-                            width: 2 * radius, height: 2 * radius });
+    place(this.beatLight, { left: board.left + light.x - light.radius, top: board.top + light.y - light.radius,
+                            width: 2 * light.radius, height: 2 * light.radius });
   }
 
-  // Where a press at (x, y), window pixels, goes: "board" or "window" (handed to the core as
-  // the desktop window hands them to FormMouseDown), or null (a label, the frame, the title
-  // strip, the highlight or a button takes it and does nothing).
-  pressTarget(x, y) {
-    const inside = (area) => x >= area.left && x < area.left + area.width &&
-                             y >= area.top && y < area.top + area.height;
-    if (this.highlight.visible && inside(this.highlight)) return null;
-    for (const button of Object.values(this.buttons))
-      if (!button.hidden && inside(this.layout.buttons[button.dataset.button])) return null;
-    const strip = this.layout.labels.Label11;
-    if (inside({ left: strip.left, top: strip.top, width: this.title.offsetWidth, height: this.title.offsetHeight }))
-      return null;
-    if (inside(this.layout.board)) return "board";
-    if (inside(this.layout.bevel)) return null;
-    return "window";
-  }
-
-  // The middle of a cell's press area, in window pixels.
+  // Where a screen reader's press of a cell lands: its press point, in window pixels.
   cellPressPoint(cell) {
-    const { press } = this.layout.cells[cell];
-    return { x: this.layout.board.left + press.left + Math.floor(press.width / 2),
-             y: this.layout.board.top + press.top + Math.floor(press.height / 2) };
+    const { pressPoint } = this.layout.cells[cell];
+    return { x: this.layout.board.left + pressPoint.x, y: this.layout.board.top + pressPoint.y };
   }
 
   close(text) {
