@@ -38,7 +38,8 @@ test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                dbus dbus-x11 file dpkg-dev lintian
                desktop-file-utils shared-mime-info appstream python3
                libreoffice-calc-nogui libx11-dev libxtst-dev libsm-dev locales
-               orca at-spi2-core python3-pyatspi procps clang)
+               orca at-spi2-core python3-pyatspi procps clang
+               chromium chromium-driver python3-selenium python3-pil)
 # The Windows program: the cross compiler and the installer maker, Qt for the Linux tool that
 # makes its pictures and its table of the board's ticks, and FluidSynth and the SoundFont for the
 # one that renders the notes it carries.
