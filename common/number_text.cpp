@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace battues {
@@ -14,9 +15,16 @@ std::string realText(double value, const std::string& separator) {
 
     // Fifteen significant digits in scientific form: d.dddddddddddddde±x (locale independent).
     char buffer[64];
+#if defined(__cpp_lib_to_chars)
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     std::string scientific(buffer, result.ptr);
+#else
+    // A C++ library without floating-point to_chars (the browser build's): its C library's
+    // printf rounds exactly too, and in the C locale that the program never leaves.
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    std::string scientific(buffer);
+#endif
 
     std::string text;
     if (scientific.front() == '-') {

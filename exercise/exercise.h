@@ -3,6 +3,7 @@
 // controls run. The window forwards its events here and implements ExerciseView.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "common/clock.h"
@@ -64,8 +65,13 @@ public:
     // Quit button: stops the playback, saves the exercise's line once when a question was
     // asked, then closes the window; a failed save shows its error and keeps the window open.
     void BitBtn5Click();
-    // Appends the exercise's line to the results file; throws ResultsFileError.
+    // Appends the exercise's line to the results file, or hands it to the keeper set below;
+    // throws ResultsFileError.
     void Sauveresul();
+    // Where a front end with no results file of its own (the web page) keeps the line: `keeper`
+    // gets the maker of the line (UTF-8) and throws ResultsFileError when it cannot keep it.
+    using LineKeeper = std::function<void(const std::function<std::string()>& make_line)>;
+    void keepLinesWith(LineKeeper keeper) { keep_line_ = std::move(keeper); }
     // A close that can wait for the pupil (the window manager's, Windows' WM_CLOSE, a session
     // end that can be held): the quit button's save without its close. True when the window
     // may close; false when the save failed, its error shown, and the window must stay.
@@ -101,6 +107,7 @@ private:
     Clock& clock_;
     const LocaleFormat& locale_;
     std::filesystem::path results_file_;
+    LineKeeper keep_line_;  // empty: the results file
     RhythmPlayer player_;
     const ExerciseSettings settings_;
     // The full exercise keeps its order build and its end as they always were.

@@ -40,12 +40,17 @@ ExitSave Exercise::saveBeforeExit() {
 }
 
 void Exercise::Sauveresul() {
-    appendResultsLine(results_file_, [&] {
+    const auto make_line = [&] {
         // A teacher's exercise names itself in the line; the full exercise has no name.
         const ResultsLineValues line{clock_.localNow(), record_,
                                      record_.reflexion / record_.nbquestions, settings_.name};
         return exerciseLine(line, locale_);
-    });
+    };
+    if (keep_line_) {
+        keep_line_(make_line);
+        return;
+    }
+    appendResultsLine(results_file_, make_line);
 }
 
 }  // namespace battues

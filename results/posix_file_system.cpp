@@ -165,9 +165,11 @@ int openTemporary(int folder, const std::string& prefix, std::string& name) {
 // between (a FIFO, a link) is never replaced. Falls back to a hard link where the file system
 // cannot rename without replacing, and to a plain rename where it has no hard links either.
 int renameToFreeName(int folder, const std::string& temporary, const std::string& name) {
+#if defined(RENAME_NOREPLACE)
     if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) == 0) {
         ::unlinkat(folder, temporary.c_str(), 0);
         return 0;

@@ -1,6 +1,7 @@
 #include "results/results_line.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <system_error>
 
 #include "common/number_text.h"
@@ -85,9 +86,17 @@ std::optional<double> realValue(std::string_view text) {
         if (i != text.size() || i - fraction_start > longest_real_digits) return std::nullopt;
     }
     double value = 0;
+#if defined(__cpp_lib_to_chars)
     // from_chars ignores the program's locale, which Qt sets from the environment.
     const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
     if (error != std::errc() || end != decimal.data() + decimal.size()) return std::nullopt;
+#else
+    // A C++ library without floating-point from_chars (the browser build's), in the C locale
+    // that the program never leaves.
+    char* end = nullptr;
+    value = std::strtod(decimal.c_str(), &end);
+    if (end != decimal.c_str() + decimal.size()) return std::nullopt;
+#endif
     return value;
 }
 

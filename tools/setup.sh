@@ -8,6 +8,9 @@
 #   tools/setup.sh windows                install what is missing, cross-build the Windows
 #                                         program and its installer: build-windows/battues.exe,
 #                                         build-windows/battues-setup.exe
+#   tools/setup.sh web                    install what is missing, build the browser build:
+#                                         build-web/site/, a folder of static files
+#   tools/setup.sh run web                the same, then serve it on this computer
 set -euo pipefail
 
 mode=${1:-run}
@@ -16,12 +19,15 @@ program_arguments=()
 if [[ $mode == run && ${2:-} == bilan ]]; then
   program=battues-bilan
   program_arguments=("${@:3}")
+elif [[ $mode == run && ${2:-} == web && $# -eq 2 ]]; then
+  mode=serve_web
 elif [[ $# -gt 1 ]]; then
   mode=usage
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BATTUES_BUILD_DIR:-$root/build}
 windows_build=${BATTUES_WINDOWS_BUILD_DIR:-$root/build-windows}
+web_build=${BATTUES_WEB_BUILD_DIR:-$root/build-web}
 
 build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libfluidsynth-dev libpulse-dev
                 qt6-charts-dev libqt6opengl6-dev libtomlplusplus-dev python3-markdown)
@@ -33,7 +39,7 @@ test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                desktop-file-utils shared-mime-info appstream python3
                libreoffice-calc-nogui libx11-dev libxtst-dev libsm-dev locales
                orca at-spi2-core python3-pyatspi procps clang
-               chromium chromium-driver python3-selenium poppler-utils)
+               chromium chromium-driver python3-selenium poppler-utils python3-pil)
 # The Windows program: the cross compiler and the installer maker, Qt for the Linux tool that
 # makes its pictures and its table of the board's ticks, and FluidSynth and the SoundFont for the
 # one that renders the notes it carries.
@@ -41,13 +47,21 @@ windows_packages=(cmake g++ make pkg-config qt6-base-dev g++-mingw-w64-x86-64-po
                   libfluidsynth-dev timgm6mb-soundfont libtomlplusplus-dev python3-markdown)
 # Its tests: Wine (64-bit) with its own fonts, GoogleTest's sources.
 windows_test_packages=(wine wine64 fonts-wine googletest)
+# The browser build: emscripten, and for the build machine's tools (the carried notes, the
+# board's ticks) what the Windows build's tools need; Python serves the folder.
+web_packages=(emscripten cmake g++ make pkg-config qt6-base-dev libfluidsynth-dev
+              timgm6mb-soundfont libtomlplusplus-dev python3)
+# Its core's tests: GoogleTest's sources, built with emscripten, run under Node.js.
+web_test_packages=(nodejs googletest)
 
 case "$mode" in
   run) wanted=("${build_packages[@]}" "${runtime_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${runtime_packages[@]}" "${test_packages[@]}"
-                "${windows_packages[@]}" "${windows_test_packages[@]}") ;;
+                "${windows_packages[@]}" "${windows_test_packages[@]}"
+                "${web_packages[@]}" "${web_test_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
-  *) echo "usage: $0 run [bilan [FOLDERS...]] | test | windows" >&2; exit 2 ;;
+  web|serve_web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: $0 run [bilan [FOLDERS...] | web] | test | windows | web" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -66,6 +80,14 @@ fi
 
 jobs=$(nproc)
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
+
+# Debian's emcc runs on Node.js, and finds its modules (acorn) only in Debian's folder when
+# another packager's Node.js is installed; its cache is Debian's own, so EM_CACHE stays unset.
+export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+configure_web() {
+  emcmake cmake -S "$root" -B "$web_build" -DCMAKE_BUILD_TYPE="$1" -DBATTUES_BUILD_TESTS="$2" \
+    >/dev/null
+}
 case "$mode" in
   run)
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
@@ -84,16 +106,29 @@ case "$mode" in
     echo "Teachers' CSV:   $windows_build/battues-bilan.exe"
     echo "Installer:       $windows_build/battues-setup.exe"
     ;;
+  web|serve_web)
+    configure_web Release OFF
+    cmake --build "$web_build" --target web_site -j "$jobs"
+    echo "Browser build: $web_build/site/"
+    if [[ $mode == serve_web ]]; then
+      port=${BATTUES_WEB_PORT:-8080}
+      echo "Open http://127.0.0.1:$port/ in a browser (Ctrl+C stops the server)"
+      exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$web_build/site"
+    fi
+    ;;
   test)
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j "$jobs"
     cmake -S "$root" -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBATTUES_LINUX_BUILD_DIR="$build" >/dev/null
     cmake --build "$windows_build" -j "$jobs"
-    # Both suites run, whatever the first gives, so that one run shows every failure.
+    configure_web RelWithDebInfo ON
+    cmake --build "$web_build" -j "$jobs"
+    # Every suite runs, whatever the first gives, so that one run shows every failure.
     status=0
     (cd "$build" && ctest --output-on-failure -j "$jobs") || status=1
     (cd "$windows_build" && ctest --output-on-failure -j "$jobs") || status=1
+    (cd "$web_build" && ctest --output-on-failure -j "$jobs") || status=1
     exit "$status"
     ;;
 esac

@@ -1,0 +1,170 @@
+#!/usr/bin/python3
+"""A pupil's exercise in Chromium over the real core (build-web/site), in the private desktop
+the calling script started (Xvfb, a sound server's null sink being recorded): a teacher's
+exercise of one metre opened by its link, a question by a click, a wrong and a right answer,
+the scoreboard, the quit button, then the results downloaded from "Mes résultats".
+
+Usage: web_exercise.py LAYOUT_DUMP SITE WORK_DIR RECORDING
+Prints "metre M", "heard_until S" (seconds into the recording at the first answer) and
+"results PATH"; exits non-zero with a message on what went wrong.
+"""
+import json
+import os
+import struct
+import subprocess
+import sys
+import time
+
+from selenium.webdriver.support.ui import WebDriverWait
+
+import page_session
+
+sys.path.insert(0, os.path.join(page_session.SOURCE, "tests", "e2e"))
+import analyse_clicks  # noqa: E402
+
+# Two metres of five beats, told apart by where the group's accent (72) lies: 84 60 72 60 60
+# for 2+3, three beats before the next cycle's accent (84); 84 60 60 72 60 for 3+2, two before.
+EXERCISE = ('nom = "Essai navigateur"\nbattues = ["5 temps 2+3", "5 temps 3+2"]\n'
+            'tempo = [100, 132]\nquestions = 3\n')
+BEATS_FROM_GROUP_TO_CYCLE = {3: "5 temps 2+3", 2: "5 temps 3+2"}
+CYCLE, GROUP = 84, 72
+# Two cycles and more at the slowest tempo (5 beats of 0.6 s), and the sound's start: the
+# recording is read once, after it, so that reading it never takes the page's processor.
+LISTEN_S = 8
+
+def served_site(site, work):
+    """The built site, plus the exercise file, in a folder of links."""
+    folder = os.path.join(work, "site")
+    os.makedirs(folder)
+    for name in os.listdir(site):
+        os.symlink(os.path.join(site, name), os.path.join(folder, name))
+    with open(os.path.join(folder, "essai.battues"), "w", encoding="utf-8") as f:
+        f.write(EXERCISE)
+    return folder
+
+
+def recorded_seconds(recording):
+    return max(0, os.path.getsize(recording) - 44) / 4 / 48000
+
+
+def clicks_so_far(recording):
+    """The clicks of the recording still being written, as (onset s, MIDI note)."""
+    with open(recording, "rb") as f:
+        data = f.read()
+    start = data.index(b"data") + 8
+    count = (len(data) - start) // 4
+    values = struct.unpack("<%dh" % (2 * count), data[start:start + 4 * count])
+    mono = [(values[2 * i] + values[2 * i + 1]) / 65536.0 for i in range(count)]
+    rate = 48000
+    told_before = len(mono) - int((analyse_clicks.PITCH_FROM_S + analyse_clicks.PITCH_SPAN_S) * rate)
+    return [(onset / rate, analyse_clicks.midi_note(analyse_clicks.pitch(rate, mono, onset)))
+            for onset in analyse_clicks.onsets(rate, mono) if onset <= told_before]
+
+
+class Pupil:
+    def __init__(self, driver, layout):
+        self.driver = driver
+        self.layout = layout
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def press(self, x, y):
+        box = self.js("const b = document.getElementById('stage').getBoundingClientRect(); return [b.left, b.top, b.width];")
+        scale = box[2] / self.layout["width"]
+        at = {"x": box[0] + (x + 0.5) * scale, "y": box[1] + (y + 0.5) * scale, "button": "left", "clickCount": 1}
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mousePressed", **at})
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseReleased", **at})
+
+    def press_button(self, name):
+        area = self.layout["buttons"][name]["area"]
+        self.press(area["left"] + area["width"] // 2, area["top"] + area["height"] // 2)
+
+    def press_cell(self, index):
+        point = self.layout["cells"][index]["pressPoint"]
+        self.press(self.layout["board"]["left"] + point["x"], self.layout["board"]["top"] + point["y"])
+
+    def told(self):
+        return self.js("return document.getElementById('live').textContent")
+
+    def captions(self):
+        return self.js("return Object.fromEntries([...document.querySelectorAll('#stage .label')]"
+                       ".map(l => [l.dataset.label, l.textContent]))")
+
+    def wait(self, script, what, timeout=20):
+        try:
+            return WebDriverWait(self.driver, timeout).until(lambda d: d.execute_script("return " + script))
+        except Exception:
+            sys.exit("FAIL: %s (page told: %r, captions: %r)" % (what, self.told(), self.captions()))
+
+
+def metre_heard(clicks):
+    """The metre a group's accent followed by a cycle's accent names, or None before both."""
+    for i, (at, note) in enumerate(clicks):
+        if note != GROUP:
+            continue
+        later = [t for t, n in clicks[i + 1:] if n == CYCLE]
+        if not later:
+            return None
+        spacing = sorted(b[0] - a[0] for a, b in zip(clicks, clicks[1:]))[(len(clicks) - 1) // 2]
+        return BEATS_FROM_GROUP_TO_CYCLE.get(round((later[0] - at) / spacing), "?")
+    return None
+
+
+def main():
+    layout_dump, site, work, recording = sys.argv[1:5]
+    layout = json.loads(subprocess.run([layout_dump], check=True, stdout=subprocess.PIPE).stdout)
+    downloads = os.path.join(work, "downloads")
+    os.makedirs(downloads)
+    server = page_session.Server(served_site(site, work))
+    driver = page_session.chromium(downloads, headless=False)
+    try:
+        driver.get(server.url + "index.html?exercice=essai.battues")
+        WebDriverWait(driver, 30).until(lambda d: d.execute_script("return document.documentElement.dataset.ready"))
+        pupil = Pupil(driver, layout)
+        names = [cell["name"] for cell in pupil.layout["cells"]]
+        offered = [names.index(name) for name in BEATS_FROM_GROUP_TO_CYCLE.values()]
+        if not pupil.js("return document.title").endswith("Essai navigateur"):
+            sys.exit("FAIL: the title strip does not name the exercise: %r" % pupil.js("return document.title"))
+        veiled = pupil.js("return [...document.querySelectorAll('.cell')].map(c => c.getAttribute('aria-disabled') === 'true')")
+        if veiled != [index not in offered for index in range(30)]:
+            sys.exit("FAIL: the drawings not asked are not the veiled ones: %r" % veiled)
+        before = pupil.captions()
+        pupil.press_button("question")
+        pupil.wait("document.getElementById('live').textContent === 'question 1'", "no question asked")
+        time.sleep(LISTEN_S)
+        clicks = clicks_so_far(recording)
+        heard = metre_heard(clicks)
+        print("heard_until %.3f" % recorded_seconds(recording))
+        if heard not in names:
+            sys.exit("FAIL: the clicks heard name neither metre: %r" % clicks)
+        asked = names.index(heard)
+        print("metre", asked + 1)
+        wrong = offered[1] if asked == offered[0] else offered[0]
+        pupil.press_cell(wrong)
+        pupil.wait("document.getElementById('live').textContent === 'faux'", "a wrong press was not told wrong")
+        pupil.press_cell(asked)
+        pupil.wait("document.getElementById('live').textContent.startsWith('juste')", "a right press was not told right")
+        after = pupil.captions()
+        changed = [label for label in before if before[label] != after[label]]
+        print("scoreboard", json.dumps(after, ensure_ascii=False))
+        for label in ("Label3", "Label4", "Label5"):
+            if label not in changed:
+                sys.exit("FAIL: %s did not change: %r then %r" % (label, before, after))
+        pupil.press_button("quit")
+        pupil.wait("document.querySelector('.closed-note') !== null", "the quit button did not end the exercise")
+        driver.find_element("id", "show-results").click()
+        pupil.wait("document.querySelectorAll('#results-list li').length === 1", "Mes résultats does not list the line")
+        driver.find_element("id", "results-download").click()
+        path = os.path.join(downloads, "Résultats.txt")
+        WebDriverWait(driver, 20).until(lambda d: os.path.exists(path))
+        print("results", path)
+    finally:
+        for entry in driver.get_log("browser"):
+            print("browser:", entry["message"], file=sys.stderr)
+        driver.quit()
+        server.stop()
+
+
+if __name__ == "__main__":
+    main()

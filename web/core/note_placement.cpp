@@ -1,0 +1,58 @@
+#include "web/core/note_placement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace battues::web {
+
+namespace {
+
+double seconds(std::chrono::steady_clock::duration span) {
+    return std::chrono::duration<double>(span).count();
+}
+
+}  // namespace
+
+double NotePlacement::heardNow(const AudioReading& reading) {
+    return reading.heard >= 0 ? reading.heard : reading.rendered;
+}
+
+double NotePlacement::onFrame(double place) const { return std::round(place * rate_) / rate_; }
+
+double NotePlacement::mapped(TimelinePoint when) const {
+    return anchor_place_ + seconds(when - anchor_when_);
+}
+
+void NotePlacement::anchor(TimelinePoint now, const AudioReading& reading) {
+    anchor_when_ = now;
+    // A context that renders far ahead of what it plays gets its notes later as a whole.
+    anchor_place_ = std::max(heardNow(reading) + seconds(latency),
+                             reading.rendered + seconds(render_margin + late_wake) + lead_);
+    anchor_ahead_ = anchor_place_ - heardNow(reading);
+    anchored_ = true;
+}
+
+std::optional<double> NotePlacement::placeNoteOn(TimelinePoint when, TimelinePoint now,
+                                                 const AudioReading& reading) {
+    const bool new_playback = !anchored_ || when - last_note_on_ >= playback_gap;
+    const bool stalled =
+        anchored_ && std::abs(mapped(now) - heardNow(reading) - anchor_ahead_) > seconds(stall_drift);
+    if (new_playback || stalled) anchor(now, reading);
+    last_note_on_ = when;
+    const double place = onFrame(mapped(when));
+    if (samplesStart(place) < reading.rendered + seconds(render_margin)) return std::nullopt;
+    return place;
+}
+
+double NotePlacement::placeNoteOff(TimelinePoint when, const AudioReading& reading) const {
+    const double soonest = reading.rendered + seconds(render_margin) + lead_;
+    if (!anchored_) return onFrame(soonest);
+    return onFrame(std::max(mapped(when), soonest));
+}
+
+TimelinePoint NotePlacement::heardAt(double place, TimelinePoint now, const AudioReading& reading) const {
+    const auto ahead = std::chrono::duration<double>(place - heardNow(reading));
+    return now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(ahead);
+}
+
+}  // namespace battues::web

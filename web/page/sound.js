@@ -1,0 +1,118 @@
+// The browser's audio for the exercise: one AudioContext, the notes the core hands over as
+// AudioBuffers, each started at the exact instant the core's sound port gives on the context's
+// clock. No timer ever starts a note: what is heard keeps the grid however late the page runs.
+// The page calls unlock() from its first pointerdown, keydown or touchstart handler, as
+// browsers let a page's sound start only from a user's gesture.
+"use strict";
+
+const battuesSound = (function () {
+  // The carried notes' rate: a context at that rate plays them sample for sample.
+  const preferredRate = 48000;
+  let context = null;
+  const notes = new Map();   // key -> {rate, held: Float32Array, releases: [Float32Array]}
+  const buffers = new Map(); // key -> {held: AudioBuffer, releases: [AudioBuffer]}
+  const voices = new Map();  // voice id -> the held part's AudioBufferSourceNode
+
+  function contextClass() {
+    return typeof AudioContext !== "undefined" ? AudioContext
+      : (typeof webkitAudioContext !== "undefined" ? webkitAudioContext : null);
+  }
+
+  function toFloat(samples) {
+    const out = new Float32Array(samples.length);
+    for (let i = 0; i < samples.length; ++i) out[i] = samples[i] / 32768;
+    return out;
+  }
+
+  function bufferOf(samples, rate) {
+    const buffer = context.createBuffer(1, samples.length, rate);
+    buffer.copyToChannel ? buffer.copyToChannel(samples, 0) : buffer.getChannelData(0).set(samples);
+    return buffer;
+  }
+
+  function buffersOf(key) {
+    let made = buffers.get(key);
+    if (!made) {
+      const note = notes.get(key);
+      made = {held: bufferOf(note.held, note.rate),
+              releases: note.releases.map(function (tail) { return bufferOf(tail, note.rate); })};
+      buffers.set(key, made);
+    }
+    return made;
+  }
+
+  function play(buffer, at) {
+    const source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(context.destination);
+    source.start(Math.max(at, 0));
+    return source;
+  }
+
+  return {
+    available: function () { return contextClass() !== null; },
+
+    // From a user's gesture: makes the context, or resumes it.
+    unlock: function () {
+      const Context = contextClass();
+      if (Context === null) return;
+      if (context === null) {
+        try {
+          context = new Context({sampleRate: preferredRate, latencyHint: "interactive"});
+        } catch (error) {
+          context = new Context({latencyHint: "interactive"});
+        }
+      }
+      if (context.state !== "running") context.resume().catch(function () {});
+    },
+
+    resume: function () {
+      if (context !== null && context.state !== "running") context.resume().catch(function () {});
+    },
+
+    // The core's samples (16-bit, copied now: the view into its memory does not last).
+    addNote: function (key, rate, held) {
+      notes.set(key, {rate: rate, held: toFloat(held), releases: []});
+      buffers.delete(key);
+    },
+    addRelease: function (key, index, tail) {
+      notes.get(key).releases[index] = toFloat(tail);
+      buffers.delete(key);
+    },
+
+    running: function () { return context !== null && context.state === "running"; },
+
+    // The context time heard at this instant: the output's own report, else what is rendered
+    // less the output's latency; -1 while the context cannot tell (it has not played yet).
+    heardNow: function () {
+      if (context === null || context.state !== "running") return -1;
+      if (context.getOutputTimestamp) {
+        const stamp = context.getOutputTimestamp();
+        if (stamp.performanceTime > 0 && stamp.contextTime > 0)
+          return stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+      }
+      if (context.currentTime <= 0) return -1;
+      const latency = (context.outputLatency || 0) + (context.baseLatency || 0);
+      return Math.max(0, context.currentTime - latency);
+    },
+
+    renderedNow: function () { return context === null ? 0 : context.currentTime; },
+
+    startHeld: function (voice, key, at) {
+      if (context === null || !notes.has(key)) return;
+      voices.set(voice, {key: key, source: play(buffersOf(key).held, at)});
+    },
+
+    release: function (voice, key, release, at) {
+      const sounding = voices.get(voice);
+      if (sounding === undefined) return;
+      voices.delete(voice);
+      sounding.source.stop(Math.max(at, 0));
+      const tail = buffersOf(key).releases[release];
+      if (tail) play(tail, at);
+    },
+  };
+})();
+
+if (typeof window !== "undefined") window.battuesSound = battuesSound;
+if (typeof globalThis !== "undefined") globalThis.battuesSound = battuesSound;
