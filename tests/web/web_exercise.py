@@ -32,14 +32,14 @@ CYCLE, GROUP = 84, 72
 # recording is read once, after it, so that reading it never takes the page's processor.
 LISTEN_S = 8
 
-def served_site(site, work):
+def served_site(site, work, exercise=EXERCISE):
     """The built site, plus the exercise file, in a folder of links."""
     folder = os.path.join(work, "site")
     os.makedirs(folder)
     for name in os.listdir(site):
         os.symlink(os.path.join(site, name), os.path.join(folder, name))
     with open(os.path.join(folder, "essai.battues"), "w", encoding="utf-8") as f:
-        f.write(EXERCISE)
+        f.write(exercise)
     return folder
 
 
