@@ -51,8 +51,8 @@ windows_test_packages=(wine wine64 fonts-wine googletest)
 # board's ticks) what the Windows build's tools need; Python serves the folder.
 web_packages=(emscripten cmake g++ make pkg-config qt6-base-dev libfluidsynth-dev
               timgm6mb-soundfont libtomlplusplus-dev python3)
-# Its core's tests run under Node.js.
-web_test_packages=(nodejs)
+# Its core's tests: GoogleTest's sources, built with emscripten, run under Node.js.
+web_test_packages=(nodejs googletest)
 
 case "$mode" in
   run) wanted=("${build_packages[@]}" "${runtime_packages[@]}") ;;
@@ -85,7 +85,8 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 # another packager's Node.js is installed; its cache is Debian's own, so EM_CACHE stays unset.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 configure_web() {
-  emcmake cmake -S "$root" -B "$web_build" -DCMAKE_BUILD_TYPE="$1" >/dev/null
+  emcmake cmake -S "$root" -B "$web_build" -DCMAKE_BUILD_TYPE="$1" -DBATTUES_BUILD_TESTS="$2" \
+    >/dev/null
 }
 case "$mode" in
   run)
@@ -106,7 +107,7 @@ case "$mode" in
     echo "Installer:       $windows_build/battues-setup.exe"
     ;;
   web|serve_web)
-    configure_web Release
+    configure_web Release OFF
     cmake --build "$web_build" --target web_site -j "$jobs"
     echo "Browser build: $web_build/site/"
     if [[ $mode == serve_web ]]; then
@@ -121,7 +122,7 @@ case "$mode" in
     cmake -S "$root" -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$windows_build" -j "$jobs"
-    configure_web RelWithDebInfo
+    configure_web RelWithDebInfo ON
     cmake --build "$web_build" -j "$jobs"
     # Every suite runs, whatever the first gives, so that one run shows every failure.
     status=0

@@ -27,7 +27,7 @@ void NotePlacement::anchor(TimelinePoint now, const AudioReading& reading) {
     anchor_when_ = now;
     // A context that renders far ahead of what it plays gets its notes later as a whole.
     anchor_place_ = std::max(heardNow(reading) + seconds(latency),
-                             reading.rendered + seconds(render_margin) + lead_);
+                             reading.rendered + seconds(render_margin + late_wake) + lead_);
     anchor_ahead_ = anchor_place_ - heardNow(reading);
     anchored_ = true;
 }

@@ -34,6 +34,10 @@ public:
     // A note's samples never start closer than this to what the context renders: its audio
     // thread may be rendering the next block at this very moment.
     static constexpr std::chrono::milliseconds render_margin{6};
+    // How late the page's timers may wake the core for a note (8 ms measured here, 13.5 ms with
+    // the page busy): a playback's mapping leaves its notes this much room beyond what the
+    // context renders, however far ahead of what is heard that is.
+    static constexpr std::chrono::milliseconds late_wake{15};
     // A note on this long after the previous one starts a new playback, which takes its mapping
     // afresh: longer than any gap within one metre, shorter than a question's answer.
     static constexpr std::chrono::milliseconds playback_gap{1500};

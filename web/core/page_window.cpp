@@ -1,7 +1,6 @@
 #include "web/core/page_window.h"
 
 #include <climits>
-#include <iterator>
 
 #include "exercise/board_focus.h"
 #include "exercise/exercise_file.h"
@@ -204,12 +203,15 @@ void PageWindow::closeWindow() {
 }
 
 bool PageWindow::buttonAvailable(WindowButton button) const {
-    const auto state = [this](ExerciseButton which) { return buttons_.at(which); };
+    const auto available = [this](ExerciseButton which) {
+        const ButtonState& state = buttons_.at(which);
+        return state.visible && state.enabled;
+    };
     switch (button) {
-        case WindowButton::question: return state(ExerciseButton::BitBtn1).visible && state(ExerciseButton::BitBtn1).enabled;
-        case WindowButton::stop: return state(ExerciseButton::BitBtn3).visible && state(ExerciseButton::BitBtn3).enabled;
-        case WindowButton::speaker: return state(ExerciseButton::BitBtn4).visible && state(ExerciseButton::BitBtn4).enabled;
-        case WindowButton::quit: return true;
+        case WindowButton::question: return available(ExerciseButton::BitBtn1);
+        case WindowButton::stop: return available(ExerciseButton::BitBtn3);
+        case WindowButton::speaker: return available(ExerciseButton::BitBtn4);
+        case WindowButton::quit: return true;  // never hidden nor disabled
     }
     return false;
 }

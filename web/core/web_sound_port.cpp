@@ -1,5 +1,6 @@
 #include "web/core/web_sound_port.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -54,9 +55,7 @@ MidiResult WebSoundPort::open(MidiHandle& handle) {
 
 MidiResult WebSoundPort::close(MidiHandle handle) {
     if (handle == 0 || handle != open_handle_) return midi_error_invalid_handle;
-    const AudioReading reading = audio_.read();
-    for (const auto& [key, voice] : voices_) release(key, voice, placement_.placeNoteOff(clock_.timelineNow(), reading));
-    voices_.clear();
+    releaseAll(clock_.timelineNow());
     open_handle_ = 0;
     return midi_ok;
 }
@@ -89,11 +88,7 @@ MidiResult WebSoundPort::send(MidiHandle handle, std::uint32_t message, Timeline
     }
     if (status == midi_numbers::control_change_status &&
         ((message >> 8) & 0x7F) == midi_numbers::all_notes_off_controller) {
-        if (channel == carried_channel) {
-            const AudioReading reading = audio_.read();
-            for (const auto& [sounding, voice] : voices_) release(sounding, voice, placement_.placeNoteOff(when, reading));
-            voices_.clear();
-        }
+        if (channel == carried_channel) releaseAll(when);
         return midi_ok;
     }
     return midi_error_unsupported_message;
@@ -120,10 +115,18 @@ void WebSoundPort::noteOff(int key, TimelinePoint when) {
     if (found == voices_.end()) return;
     const Voice voice = found->second;
     voices_.erase(found);
-    release(key, voice, std::max(voice.on_place, placement_.placeNoteOff(when, audio_.read())));
+    release(key, voice, placement_.placeNoteOff(when, audio_.read()));
 }
 
-void WebSoundPort::release(int key, const Voice& voice, double place) {
+void WebSoundPort::releaseAll(TimelinePoint when) {
+    const AudioReading reading = audio_.read();
+    for (const auto& [key, voice] : voices_) release(key, voice, placement_.placeNoteOff(when, reading));
+    voices_.clear();
+}
+
+void WebSoundPort::release(int key, const Voice& voice, double off_place) {
+    // A note released before it has started still sounds from its note on, at its shortest.
+    const double place = std::max(off_place, voice.on_place);
     const double held_frames = (place - voice.on_place) * carried_.rate;
     audio_.release(voice.id, key, releaseFor(key, held_frames), placement_.samplesStart(place));
 }

@@ -46,7 +46,9 @@ private:
     };
     MidiResult noteOn(int key, TimelinePoint when);
     void noteOff(int key, TimelinePoint when);
-    void release(int key, const Voice& voice, double place);
+    void release(int key, const Voice& voice, double off_place);
+    // Every note sounding released at `when` (all notes off, a close).
+    void releaseAll(TimelinePoint when);
     // The release whose note off lies nearest `held_frames` after the note on.
     int releaseFor(int key, double held_frames) const;
 

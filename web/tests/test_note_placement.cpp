@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "web/core/note_placement.h"
+
+namespace battues::web {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr double rate = 48000;
+constexpr double lead = 24.0 / rate;  // a carried note's onset delay, in seconds
+
+TimelinePoint at(double ms) {
+    return TimelinePoint{} + std::chrono::duration_cast<TimelinePoint::duration>(
+                                 std::chrono::duration<double, std::milli>(ms));
+}
+
+// A context that has played for a while: it hears `heard_s` at the instant read, renders
+// `ahead_ms` beyond it.
+AudioReading contextAt(double heard_s, double ahead_ms = 10) {
+    return {true, heard_s, heard_s + ahead_ms / 1000};
+}
+
+double frames(double seconds) { return seconds * rate; }
+
+// The notes of one playback, stamped on a 250 ms grid, each sent as late as the page's timers
+// wake the core: their places keep the grid to the frame, whatever the lateness.
+TEST(NotePlacement, APlaybacksNotesKeepTheirStampsSpacingWhateverTheSendersLateness) {
+    NotePlacement placement(lead, rate);
+    const double lateness_ms[] = {0, 8.1, 12, 2, 0.4, 11};
+    std::vector<double> places;
+    for (int i = 0; i < 6; ++i) {
+        const double stamp_ms = 1000 + 250.0 * i;
+        const double sent_ms = stamp_ms + lateness_ms[i];
+        // The context's clock runs with the timeline: 10 s heard at timeline 1000 ms.
+        const AudioReading reading = contextAt(10 + (sent_ms - 1000) / 1000);
+        const std::optional<double> place = placement.placeNoteOn(at(stamp_ms), at(sent_ms), reading);
+        ASSERT_TRUE(place) << "note " << i;
+        places.push_back(*place);
+    }
+    for (std::size_t i = 1; i < places.size(); ++i)
+        EXPECT_NEAR(frames(places[i] - places[i - 1]), frames(0.250), 1e-6) << "note " << i;
+    EXPECT_NEAR(frames(places[0]), std::round(frames(places[0])), 1e-6);
+    // The first note is heard `latency` after its stamp.
+    EXPECT_NEAR(places[0], 10 + 0.040, 1.0 / rate);
+}
+
+struct DropCase {
+    const char* what;
+    double sent_late_ms;  // after the stamp
+    bool placed;
+};
+
+// The mapping is taken at a playback's first note: a later note sent so late that its place
+// has been rendered is dropped, never played late.
+TEST(NotePlacement, ANoteWhosePlaceHasBeenRenderedIsDroppedNeverPlayedLate) {
+    const DropCase cases[] = {
+        {"on time", 0, true},
+        {"late as a busy page's timer", 10, true},
+        {"later than the latency less what the context renders ahead and the margins", 25, false},
+        {"far past", 200, false},
+    };
+    for (const DropCase& each : cases) {
+        NotePlacement placement(lead, rate);
+        ASSERT_TRUE(placement.placeNoteOn(at(0), at(0), contextAt(5)));
+        const double stamp_ms = 500;
+        const double sent_ms = stamp_ms + each.sent_late_ms;
+        const std::optional<double> place =
+            placement.placeNoteOn(at(stamp_ms), at(sent_ms), contextAt(5 + sent_ms / 1000));
+        EXPECT_EQ(place.has_value(), each.placed) << each.what;
+        if (place) EXPECT_NEAR(*place, 5.040 + 0.5, 1.0 / rate) << each.what;
+    }
+}
+
+TEST(NotePlacement, ANewPlaybackTakesTheMappingAfresh) {
+    NotePlacement placement(lead, rate);
+    ASSERT_TRUE(placement.placeNoteOn(at(0), at(0), contextAt(5)));
+    // Two seconds on, the context's clock has drifted 30 ms from the timeline (within the
+    // stall limit): the new playback's first note is again `latency` after what is heard.
+    const std::optional<double> place = placement.placeNoteOn(at(2000), at(2000), contextAt(7.030));
+    ASSERT_TRUE(place);
+    EXPECT_NEAR(*place, 7.030 + 0.040, 1.0 / rate);
+}
+
+TEST(NotePlacement, AStalledContextGetsANewMappingRatherThanEveryNoteDropped) {
+    NotePlacement placement(lead, rate);
+    ASSERT_TRUE(placement.placeNoteOn(at(0), at(0), contextAt(5)));
+    // A second on within one playback, the context heard only 0.5 s of it (a suspended tab).
+    const std::optional<double> place = placement.placeNoteOn(at(1000), at(1000), contextAt(5.5));
+    ASSERT_TRUE(place);
+    EXPECT_NEAR(*place, 5.5 + 0.040, 1.0 / rate);
+}
+
+TEST(NotePlacement, AContextThatRendersFarAheadGetsItsPlaybackLaterAsAWhole) {
+    NotePlacement placement(lead, rate);
+    const AudioReading reading = contextAt(5, 80);
+    const std::optional<double> first = placement.placeNoteOn(at(0), at(0), reading);
+    ASSERT_TRUE(first);
+    EXPECT_GE(placement.samplesStart(*first), reading.rendered);
+    // Its notes keep room for a core woken late by the page's timers.
+    const std::optional<double> second = placement.placeNoteOn(at(100), at(114), contextAt(5.114, 80));
+    ASSERT_TRUE(second);
+    EXPECT_NEAR(*second - *first, 0.100, 1.0 / rate);
+}
+
+TEST(NotePlacement, ANoteOffIsNeverDroppedAndNeverPlacedInWhatIsRendered) {
+    NotePlacement placement(lead, rate);
+    const std::optional<double> on = placement.placeNoteOn(at(0), at(0), contextAt(5));
+    ASSERT_TRUE(on);
+    EXPECT_NEAR(placement.placeNoteOff(at(40), contextAt(5.010)) - *on, 0.040, 1.0 / rate);
+    const AudioReading late = contextAt(6);
+    EXPECT_GE(placement.samplesStart(placement.placeNoteOff(at(40), late)), late.rendered);
+}
+
+TEST(NotePlacement, APlaceIsHeardOnTheTimelineWhereTheContextPlaysIt) {
+    NotePlacement placement(lead, rate);
+    const std::optional<double> place = placement.placeNoteOn(at(1000), at(1000), contextAt(5));
+    ASSERT_TRUE(place);
+    const auto heard = placement.heardAt(*place, at(1000), contextAt(5));
+    const std::chrono::duration<double, std::milli> ahead = heard - at(1000);
+    EXPECT_NEAR(ahead.count(), 40, 0.05);
+}
+
+}  // namespace
+}  // namespace battues::web
