@@ -127,6 +127,7 @@ async function start() {
     await showError(error.message);
   }
   await view.picture.decode().catch(() => undefined);
+  performance.mark("battues-board-shown");
   document.documentElement.dataset.ready = "true";
   core.battuesStart();
 }
