@@ -59,6 +59,18 @@ class PageTest(PageCase):
             self.assertLessEqual(abs(shown - wanted), 2)
         self.assertEqual(self.js("return document.querySelectorAll('.cell')[20].getAttribute('aria-disabled')"), "true")
 
+    def test_a_beat_light_lies_on_its_tick(self):
+        self.open()
+        board = self.layout["board"]
+        for cell, tick in [(7, 0), (29, 3)]:
+            with self.subTest(cell=cell, tick=tick):
+                self.js("battuesPage.setBeatLight(arguments[0], arguments[1])", cell, tick)
+                place = self.layout["cells"][cell]["ticks"][tick]
+                centre = (int(board["left"] + place["x"]), int(board["top"] + place["y"]))
+                self.assertEqual(self.window_shot().getpixel(centre), tuple(self.layout["colours"]["beatLight"]))
+        self.js("battuesPage.setBeatLight(29, -1)")
+        self.assertNotEqual(self.window_shot().getpixel(centre), tuple(self.layout["colours"]["beatLight"]))
+
     # Presses, taps and keys.
 
     def test_presses_reach_the_core_in_window_pixels_and_buttons_by_name(self):

@@ -170,10 +170,12 @@ export class WindowView {
   }
 
   // Cells are 0-based; -1: no frame. The frame's cell is the one a Tab reaches, and takes the
-  // focus when the board has it, so that a screen reader follows the frame.
+  // focus when the window has it (the board, or nothing else of the page), so that a screen
+  // reader follows the frame.
   setFocusFrame(cell) {
     this.focusCell = cell;
-    const inBoard = this.board.contains(document.activeElement);
+    const active = document.activeElement;
+    const inBoard = this.board.contains(active) || active === null || active === document.body;
     this.focusFrame.hidden = cell < 0;
     if (cell >= 0) place(this.focusFrame, areaOf(this.layout.cells[cell].focusFrame));
     const reachable = cell >= 0 ? cell : Math.max(0, this.asked.indexOf(true));
