@@ -176,7 +176,7 @@ class PageTest(PageCase):
     def test_accessibility_tree_names_the_drawings_and_tells_outcomes(self):
         self.open()
         self.js("document.querySelector('.cell').focus(); battuesPage.setFocusFrame(12);"
-                "battuesPage.announce('juste : 5 temps 2+3')")
+                "battuesPage.setCaption('Label4', 'Justes : 1'); battuesPage.announce('juste : 5 temps 2+3')")
         nodes = self.ax_nodes()
         buttons = [self.value(n, "name") for n in nodes if self.value(n, "role") == "button" and not n.get("ignored")]
         metres = [cell["name"] for cell in self.layout["cells"]]
@@ -195,6 +195,9 @@ class PageTest(PageCase):
         self.assertEqual(live.get("live"), "polite")
         texts = [self.value(n, "name") for n in nodes if self.value(n, "role") in ("StaticText", "paragraph")]
         self.assertIn("juste : 5 temps 2+3", texts)
+        self.assertIn("Justes : 1", texts)  # the scoreboard reads as text
+        applications = [self.value(n, "name") for n in nodes if self.value(n, "role") == "application"]
+        self.assertEqual(applications, [self.layout["boardName"]])
 
     def test_error_box_is_a_modal_alert_that_waits_for_ok(self):
         self.open()

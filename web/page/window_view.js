@@ -87,7 +87,9 @@ export class WindowView {
     const { layout } = this;
     this.board = element("div", "board", this.stage);
     place(this.board, layout.board);
-    this.board.setAttribute("role", "group");
+    // Keys reach the page while a cell has the focus (a screen reader would take the arrows
+    // for itself otherwise); the captions around stay readable as text.
+    this.board.setAttribute("role", "application");
     this.board.setAttribute("aria-label", layout.boardName);
     const picture = element("img", "", this.board);
     picture.src = "board.png";
