@@ -104,17 +104,31 @@ class PageTest(PageCase):
         finally:
             self.driver.set_window_size(*page_session.WINDOW)
 
-    def test_a_phone_in_landscape_fills_its_width(self):
-        metrics = {"width": 844, "height": 390, "deviceScaleFactor": 1, "mobile": True}
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
-        try:
-            self.open()
-            width = self.js("return document.getElementById('stage').getBoundingClientRect().width")
-            self.assertEqual(round(width), self.js("return document.documentElement.clientWidth"))
-        finally:
-            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
-            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    def test_a_phone_fills_its_width_and_in_portrait_says_to_turn_it(self):
+        for width, height, hint in [(844, 390, False), (390, 844, True)]:
+            with self.subTest(width=width, height=height):
+                metrics = {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": True}
+                self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+                self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+                try:
+                    self.open()
+                    shown = self.js("return document.getElementById('stage').getBoundingClientRect().width")
+                    self.assertEqual(round(shown), self.js("return document.documentElement.clientWidth"))
+                    self.assertEqual(self.js("return getComputedStyle(document.getElementById('portrait-hint')).display !== 'none'"), hint)
+                finally:
+                    self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+                    self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_a_closed_window_takes_no_more_input(self):
+        self.open()
+        self.js("battuesPage.closeWindow()")
+        board = self.layout["board"]
+        self.mouse_press(board["left"] + 50, board["top"] + 40)
+        area = self.layout["buttons"]["question"]["area"]
+        self.mouse_press(area["left"] + 5, area["top"] + 5)
+        ActionChains(self.driver).send_keys(Keys.SPACE).perform()
+        self.assertEqual(self.posted(), [])
+        self.assertTrue(self.js("return document.querySelector('.closed-note').textContent.length > 0"))
 
     def test_a_tap_is_one_press(self):
         self.open()
