@@ -173,6 +173,8 @@ def main():
         if asked != min(offered):
             pupil.key(Keys.ARROW_RIGHT)
         pupil.wait("document.querySelector('.focus-frame').hidden === false", "no keyboard frame")
+        # A screen reader follows the frame: the framed drawing's button has the focus.
+        pupil.wait("document.activeElement.dataset.cell === '%d'" % asked, "the framed drawing has not the focus")
         pupil.key(Keys.ENTER)
         pupil.wait("document.getElementById('live').textContent.startsWith('juste')", "Return on the frame was not told right")
         after = pupil.captions()
