@@ -185,6 +185,12 @@ export class WindowView {
     if (cell >= 0 && inBoard) this.cells[cell].focus({ preventScroll: true });
   }
 
+  // Gives the keyboard's focus to the board: the framed drawing, else the one a Tab reaches.
+  focusBoard() {
+    const reachable = this.cells.find((button) => button.tabIndex === 0);
+    if (reachable) reachable.focus({ preventScroll: true });
+  }
+
   setCellsAsked(asked) {
     this.asked = Array.from(asked, Boolean);
     this.asked.forEach((isAsked, index) => {
