@@ -15,16 +15,15 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-PAGE_FILES = ["index.html", "style.css", "page.js", "window_view.js", "input.js",
-              "results_store.js", "boxes.js", "exercise_open.js"]
 PICTURES = ["board.png", "question.png", "stop.png", "speaker.png", "quit.png", "icon.png"]
 
 
 def fixture_site(layout_dump):
     """A temporary folder holding the page over the fixture core; the caller removes it."""
     site = tempfile.mkdtemp(prefix="battues-web-")
-    for name in PAGE_FILES:
-        shutil.copy(os.path.join(SOURCE, "web", "page", name), site)
+    page = os.path.join(SOURCE, "web", "page")
+    for name in os.listdir(page):  # every file of the page, as the build copies them
+        shutil.copy(os.path.join(page, name), site)
     for name in PICTURES:
         shutil.copy(os.path.join(SOURCE, "assets", name), site)
     levels = os.path.join(SOURCE, "packaging", "levels")

@@ -59,6 +59,18 @@ class PageTest(PageCase):
             self.assertLessEqual(abs(shown - wanted), 2)
         self.assertEqual(self.js("return document.querySelectorAll('.cell')[20].getAttribute('aria-disabled')"), "true")
 
+    def test_a_beat_light_lies_on_its_tick(self):
+        self.open()
+        board = self.layout["board"]
+        for cell, tick in [(7, 0), (29, 3)]:
+            with self.subTest(cell=cell, tick=tick):
+                self.js("battuesPage.setBeatLight(arguments[0], arguments[1])", cell, tick)
+                place = self.layout["cells"][cell]["ticks"][tick]
+                centre = (int(board["left"] + place["x"]), int(board["top"] + place["y"]))
+                self.assertEqual(self.window_shot().getpixel(centre), tuple(self.layout["colours"]["beatLight"]))
+        self.js("battuesPage.setBeatLight(29, -1)")
+        self.assertNotEqual(self.window_shot().getpixel(centre), tuple(self.layout["colours"]["beatLight"]))
+
     # Presses, taps and keys.
 
     def test_presses_reach_the_core_in_window_pixels_and_buttons_by_name(self):
@@ -92,17 +104,31 @@ class PageTest(PageCase):
         finally:
             self.driver.set_window_size(*page_session.WINDOW)
 
-    def test_a_phone_in_landscape_fills_its_width(self):
-        metrics = {"width": 844, "height": 390, "deviceScaleFactor": 1, "mobile": True}
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
-        try:
-            self.open()
-            width = self.js("return document.getElementById('stage').getBoundingClientRect().width")
-            self.assertEqual(round(width), self.js("return document.documentElement.clientWidth"))
-        finally:
-            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
-            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    def test_a_phone_fills_its_width_and_in_portrait_says_to_turn_it(self):
+        for width, height, hint in [(844, 390, False), (390, 844, True)]:
+            with self.subTest(width=width, height=height):
+                metrics = {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": True}
+                self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+                self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+                try:
+                    self.open()
+                    shown = self.js("return document.getElementById('stage').getBoundingClientRect().width")
+                    self.assertEqual(round(shown), self.js("return document.documentElement.clientWidth"))
+                    self.assertEqual(self.js("return getComputedStyle(document.getElementById('portrait-hint')).display !== 'none'"), hint)
+                finally:
+                    self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+                    self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_a_closed_window_takes_no_more_input(self):
+        self.open()
+        self.js("battuesPage.closeWindow()")
+        board = self.layout["board"]
+        self.mouse_press(board["left"] + 50, board["top"] + 40)
+        area = self.layout["buttons"]["question"]["area"]
+        self.mouse_press(area["left"] + 5, area["top"] + 5)
+        ActionChains(self.driver).send_keys(Keys.SPACE).perform()
+        self.assertEqual(self.posted(), [])
+        self.assertTrue(self.js("return document.querySelector('.closed-note').textContent.length > 0"))
 
     def test_a_tap_is_one_press(self):
         self.open()
@@ -164,7 +190,7 @@ class PageTest(PageCase):
     def test_accessibility_tree_names_the_drawings_and_tells_outcomes(self):
         self.open()
         self.js("document.querySelector('.cell').focus(); battuesPage.setFocusFrame(12);"
-                "battuesPage.announce('juste : 5 temps 2+3')")
+                "battuesPage.setCaption('Label4', 'Justes : 1'); battuesPage.announce('juste : 5 temps 2+3')")
         nodes = self.ax_nodes()
         buttons = [self.value(n, "name") for n in nodes if self.value(n, "role") == "button" and not n.get("ignored")]
         metres = [cell["name"] for cell in self.layout["cells"]]
@@ -183,6 +209,9 @@ class PageTest(PageCase):
         self.assertEqual(live.get("live"), "polite")
         texts = [self.value(n, "name") for n in nodes if self.value(n, "role") in ("StaticText", "paragraph")]
         self.assertIn("juste : 5 temps 2+3", texts)
+        self.assertIn("Justes : 1", texts)  # the scoreboard reads as text
+        applications = [self.value(n, "name") for n in nodes if self.value(n, "role") == "application"]
+        self.assertEqual(applications, [self.layout["boardName"]])
 
     def test_error_box_is_a_modal_alert_that_waits_for_ok(self):
         self.open()

@@ -5,6 +5,9 @@ Usage: test_page_files.py LAYOUT_DUMP [unittest arguments]"""
 import os
 import tempfile
 
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
 import page_session
 from page_case import PageCase, main
 
@@ -42,6 +45,10 @@ class ResultsTest(PageCase):
         self.assertEqual(shown, [line.decode("cp1252").rstrip("\r\n") for line in LINES])
         self.driver.find_element("id", "results-download").click()
         self.assertEqual(self.downloaded(), HEADER + b"".join(LINES))
+        # Closed, the view hands the keys back to the exercise.
+        self.driver.find_element("id", "results-close").click()
+        ActionChains(self.driver).send_keys(Keys.SPACE).perform()
+        self.assertEqual([event["key"] for event in self.posted()], ["Space"])
 
     def test_a_line_the_storage_will_not_keep_is_offered_at_once(self):
         for case, script in FAILING_STORAGE.items():

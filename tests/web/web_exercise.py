@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A pupil's exercise in Chromium over the real core (build-web/site), in the private desktop
 the calling script started (Xvfb, a sound server's null sink being recorded): a teacher's
-exercise of one metre opened by its link, a question by a click, a wrong and a right answer,
-the scoreboard, the quit button, then the results downloaded from "Mes résultats".
+exercise of two metres opened by its link, a question by a click, a wrong answer by a tap and
+a right one by the keyboard, the scoreboard, the quit button, then the results downloaded from
+"Mes résultats".
 
 Usage: web_exercise.py LAYOUT_DUMP SITE WORK_DIR RECORDING
 Prints "metre M", "heard_until S" (seconds into the recording at the first answer) and
@@ -32,14 +33,14 @@ CYCLE, GROUP = 84, 72
 # recording is read once, after it, so that reading it never takes the page's processor.
 LISTEN_S = 8
 
-def served_site(site, work):
+def served_site(site, work, exercise=EXERCISE):
     """The built site, plus the exercise file, in a folder of links."""
     folder = os.path.join(work, "site")
     os.makedirs(folder)
     for name in os.listdir(site):
         os.symlink(os.path.join(site, name), os.path.join(folder, name))
     with open(os.path.join(folder, "essai.battues"), "w", encoding="utf-8") as f:
-        f.write(EXERCISE)
+        f.write(exercise)
     return folder
 
 
@@ -76,13 +77,28 @@ class Pupil:
         self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mousePressed", **at})
         self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseReleased", **at})
 
+    def tap(self, x, y):
+        """A tap of one finger at (x, y), window pixels, under touch emulation."""
+        box = self.js("const b = document.getElementById('stage').getBoundingClientRect(); return [b.left, b.top, b.width];")
+        scale = box[2] / self.layout["width"]
+        point = [{"x": box[0] + (x + 0.5) * scale, "y": box[1] + (y + 0.5) * scale}]
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def key(self, name):
+        """A press of a key, as the keyboard sends it."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        ActionChains(self.driver).send_keys(name).perform()
+
     def press_button(self, name):
         area = self.layout["buttons"][name]["area"]
         self.press(area["left"] + area["width"] // 2, area["top"] + area["height"] // 2)
 
-    def press_cell(self, index):
+    def tap_cell(self, index):
         point = self.layout["cells"][index]["pressPoint"]
-        self.press(self.layout["board"]["left"] + point["x"], self.layout["board"]["top"] + point["y"])
+        self.tap(self.layout["board"]["left"] + point["x"], self.layout["board"]["top"] + point["y"])
 
     def told(self):
         return self.js("return document.getElementById('live').textContent")
@@ -99,15 +115,22 @@ class Pupil:
 
 
 def metre_heard(clicks):
-    """The metre a group's accent followed by a cycle's accent names, or None before both."""
+    """The metre that a group's accent and the next cycle's accent name, or None. A pair with
+    a click missing between them names neither and is passed over."""
+    if len(clicks) < 2:
+        return None
+    spacing = sorted(b[0] - a[0] for a, b in zip(clicks, clicks[1:]))[(len(clicks) - 1) // 2]
     for i, (at, note) in enumerate(clicks):
+        following = clicks[i + 1:]
         if note != GROUP:
             continue
-        later = [t for t, n in clicks[i + 1:] if n == CYCLE]
-        if not later:
+        later = next((t for t, n in following if n == CYCLE), None)
+        if later is None:
             return None
-        spacing = sorted(b[0] - a[0] for a, b in zip(clicks, clicks[1:]))[(len(clicks) - 1) // 2]
-        return BEATS_FROM_GROUP_TO_CYCLE.get(round((later[0] - at) / spacing), "?")
+        beats = round((later - at) / spacing)
+        between = sum(1 for t, _ in following if t < later)
+        if beats in BEATS_FROM_GROUP_TO_CYCLE and between == beats - 1:
+            return BEATS_FROM_GROUP_TO_CYCLE[beats]
     return None
 
 
@@ -141,10 +164,19 @@ def main():
         asked = names.index(heard)
         print("metre", asked + 1)
         wrong = offered[1] if asked == offered[0] else offered[0]
-        pupil.press_cell(wrong)
-        pupil.wait("document.getElementById('live').textContent === 'faux'", "a wrong press was not told wrong")
-        pupil.press_cell(asked)
-        pupil.wait("document.getElementById('live').textContent.startsWith('juste')", "a right press was not told right")
+        # The wrong answer by a tap, the right one by the keyboard: the first arrow puts the
+        # frame on the first drawing asked, the next one on the other, Return answers with it.
+        pupil.tap_cell(wrong)
+        pupil.wait("document.getElementById('live').textContent === 'faux'", "a wrong tap was not told wrong")
+        from selenium.webdriver.common.keys import Keys
+        pupil.key(Keys.ARROW_RIGHT)
+        if asked != min(offered):
+            pupil.key(Keys.ARROW_RIGHT)
+        pupil.wait("document.querySelector('.focus-frame').hidden === false", "no keyboard frame")
+        # A screen reader follows the frame: the framed drawing's button has the focus.
+        pupil.wait("document.activeElement.dataset.cell === '%d'" % asked, "the framed drawing has not the focus")
+        pupil.key(Keys.ENTER)
+        pupil.wait("document.getElementById('live').textContent.startsWith('juste')", "Return on the frame was not told right")
         after = pupil.captions()
         changed = [label for label in before if before[label] != after[label]]
         print("scoreboard", json.dumps(after, ensure_ascii=False))

@@ -40,7 +40,13 @@ export function attachResultsView(store, header) {
     view.showModal();
   });
   document.getElementById("results-download").addEventListener("click", async () => {
-    const link = offerDownload([header(), ...(await store.lines())]);
+    let lines;
+    try {
+      lines = await store.lines();
+    } catch {
+      lines = store.unsaved.slice();  // what this page still holds, rather than nothing
+    }
+    const link = offerDownload([header(), ...lines]);
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   });

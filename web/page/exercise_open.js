@@ -42,6 +42,7 @@ export function attachExercisePicker(open, fail) {
     input.value = "";
     if (!file) return;
     try {
+      if (file.size > largestFile) throw new Error(`Le fichier « ${file.name} » est trop grand pour être un exercice.`);
       open({ text: decodeExercise(await file.arrayBuffer(), file.name), name: file.name });
     } catch (error) {
       fail(error.message);

@@ -119,6 +119,11 @@ async function start() {
   window.addEventListener("resize", fit);
   attachInput(view, (event) => core.battuesPost(event), () => !closed && boxOpen === 0, unlockSound);
   attachResultsView(store, header);
+  // Back from the toolbar's views, the keys are the exercise's again.
+  const backToWindow = () => view.focusBoard();
+  document.getElementById("results-view").addEventListener("close", backToWindow);
+  document.getElementById("exercise-file").addEventListener("change", backToWindow);
+  document.getElementById("exercise-file").addEventListener("cancel", backToWindow);
   attachExercisePicker((exercise) => { if (!closed) core.battuesPost({ type: "exercise", ...exercise }); }, showError);
   try {
     const exercise = await exerciseOfLink(location.search);
@@ -127,6 +132,7 @@ async function start() {
     await showError(error.message);
   }
   await view.picture.decode().catch(() => undefined);
+  performance.mark("battues-board-shown");
   document.documentElement.dataset.ready = "true";
   core.battuesStart();
 }

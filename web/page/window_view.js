@@ -87,7 +87,9 @@ export class WindowView {
     const { layout } = this;
     this.board = element("div", "board", this.stage);
     place(this.board, layout.board);
-    this.board.setAttribute("role", "group");
+    // Keys reach the page while a cell has the focus (a screen reader would take the arrows
+    // for itself otherwise); the captions around stay readable as text.
+    this.board.setAttribute("role", "application");
     this.board.setAttribute("aria-label", layout.boardName);
     const picture = element("img", "", this.board);
     picture.src = "board.png";
@@ -170,15 +172,23 @@ export class WindowView {
   }
 
   // Cells are 0-based; -1: no frame. The frame's cell is the one a Tab reaches, and takes the
-  // focus when the board has it, so that a screen reader follows the frame.
+  // focus when the window has it (the board, or nothing else of the page), so that a screen
+  // reader follows the frame.
   setFocusFrame(cell) {
     this.focusCell = cell;
-    const inBoard = this.board.contains(document.activeElement);
+    const active = document.activeElement;
+    const inBoard = this.board.contains(active) || active === null || active === document.body;
     this.focusFrame.hidden = cell < 0;
     if (cell >= 0) place(this.focusFrame, areaOf(this.layout.cells[cell].focusFrame));
     const reachable = cell >= 0 ? cell : Math.max(0, this.asked.indexOf(true));
     this.cells.forEach((button, index) => { button.tabIndex = index === reachable ? 0 : -1; });
     if (cell >= 0 && inBoard) this.cells[cell].focus({ preventScroll: true });
+  }
+
+  // Gives the keyboard's focus to the board: the framed drawing, else the one a Tab reaches.
+  focusBoard() {
+    const reachable = this.cells.find((button) => button.tabIndex === 0);
+    if (reachable) reachable.focus({ preventScroll: true });
   }
 
   setCellsAsked(asked) {

@@ -1,0 +1,41 @@
+#!/usr/bin/python3
+"""The driver of bench/web_sound.sh: questions asked by clicks in Chromium over the real core,
+each listened to, then given up; prints where each press fell in the recording.
+
+Usage: web_sound.py SITE WORK_DIR RECORDING QUESTIONS
+"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import json  # noqa: E402
+import subprocess  # noqa: E402
+import page_session  # noqa: E402
+import web_exercise  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+
+LISTEN_S = 5.0
+
+site, work, recording, questions = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+layout_dump = os.environ["BATTUES_LAYOUT_DUMP"]
+layout = json.loads(subprocess.run([layout_dump], check=True, stdout=subprocess.PIPE).stdout)
+downloads = os.path.join(work, "downloads")
+os.makedirs(downloads)
+exercise = web_exercise.EXERCISE.replace("questions = 3", "questions = %d" % (questions + 1))
+server = page_session.Server(web_exercise.served_site(site, work, exercise))
+driver = page_session.chromium(downloads, headless=False)
+try:
+    driver.get(server.url + "index.html?exercice=essai.battues")
+    WebDriverWait(driver, 30).until(lambda d: d.execute_script("return document.documentElement.dataset.ready"))
+    pupil = web_exercise.Pupil(driver, layout)
+    for question in range(questions):
+        pressed_at = web_exercise.recorded_seconds(recording)
+        pupil.press_button("question")
+        time.sleep(LISTEN_S)
+        print("question %d %.4f %.4f" % (question + 1, pressed_at, web_exercise.recorded_seconds(recording)))
+        pupil.press_button("stop")
+        time.sleep(1.0)
+finally:
+    driver.quit()
+    server.stop()

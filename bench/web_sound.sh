@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# What a pupil hears in Chromium over the real core, through the same private PulseAudio null
+# sink as the desktop's benchmarks: each question's clicks against the metre's grid (goal: max
+# 1 ms, median 0.3 ms off it), the clicks missing from it, and press → first click heard
+# (goal: 60 ms; the press's place in the recording is known to the recorder's latency, 10 ms).
+#   bash bench/web_sound.sh [QUESTIONS]   (after tools/setup.sh test: build/ and build-web/site)
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export BATTUES_SOURCE_DIR=$root
+export BATTUES_LAYOUT_DUMP=${BATTUES_LAYOUT_DUMP:-$root/build/tests/web/layout_dump}
+source "$root/tests/e2e/test_env.sh"
+source "$root/tests/e2e/window_helpers.sh"
+desktop_start
+env_record_start "$ENV_DIR/sound.wav" || fail "cannot record"
+/usr/bin/python3 "$root/bench/web_sound.py" "$root/build-web/site" "$ENV_DIR" "$ENV_DIR/sound.wav" "${1:-5}" \
+  >"$ENV_DIR/presses.txt" 2>"$ENV_DIR/driver.log" || { env_record_stop; fail "$(tail -20 "$ENV_DIR/driver.log")"; }
+env_record_stop
+/usr/bin/python3 - "$ENV_DIR/sound.wav" "$ENV_DIR/presses.txt" <<'PY'
+import statistics, sys
+import os
+sys.path.insert(0, os.path.join(os.environ["BATTUES_SOURCE_DIR"], "tests", "e2e"))
+import analyse_clicks
+rate, samples = analyse_clicks.read_mono(sys.argv[1])
+# Each onset with its pitch: the three clicks' attacks differ, and the energy detector finds
+# each pitch's onset at its own small offset, which a per-pitch constant takes out below.
+onsets = [(o / rate, analyse_clicks.midi_note(analyse_clicks.pitch(rate, samples, o)))
+          for o in analyse_clicks.onsets(rate, samples)
+          if o + int((analyse_clicks.PITCH_FROM_S + analyse_clicks.PITCH_SPAN_S) * rate) < len(samples)]
+deviations, latencies, missing_total, heard_total = [], [], 0, 0
+residuals = []  # (pitch, signed residual ms) of every question
+for line in open(sys.argv[2]):
+    _, number, start, end = line.split()
+    start, end = float(start), float(end)
+    pitches = [n for t, n in onsets if start <= t < end]
+    heard = [t for t, n in onsets if start <= t < end]
+    if len(heard) < 3:
+        print("question %s: %d clicks heard" % (number, len(heard)))
+        continue
+    period = statistics.median(b - a for a, b in zip(heard, heard[1:]))
+    index = [round((t - heard[0]) / period) for t in heard]
+    # The grid: a least-squares line through (beat index, onset).
+    n, mean_i, mean_t = len(heard), statistics.fmean(index), statistics.fmean(heard)
+    slope = sum((i - mean_i) * (t - mean_t) for i, t in zip(index, heard)) / sum((i - mean_i) ** 2 for i in index)
+    signed = [(t - (mean_t + slope * (i - mean_i))) * 1000 for i, t in zip(index, heard)]
+    off = [abs(r) for r in signed]
+    residuals += list(zip(pitches, signed))
+    missing = index[-1] + 1 - n
+    latencies.append((heard[0] - start) * 1000)
+    deviations += off
+    missing_total += missing
+    heard_total += n
+    print("question %s: %d clicks, %d missing inside, beat %.1f ms, off the grid max %.3f ms median %.3f ms,"
+          " press -> first click heard %.0f ms" % (number, n, missing, slope * 1000, max(off),
+                                                    statistics.median(off), latencies[-1]))
+if residuals:
+    by_pitch = {}
+    for pitch, r in residuals:
+        by_pitch.setdefault(pitch, []).append(r)
+    means = {pitch: statistics.fmean(rs) for pitch, rs in by_pitch.items()}
+    corrected = [abs(r - means[pitch]) for pitch, r in residuals]
+    print("per pitch, the mean offset off the grid: %s; less it, off the grid max %.3f ms, median %.3f ms"
+          % (", ".join("%d: %+.3f ms" % (p, m) for p, m in sorted(means.items())), max(corrected),
+             statistics.median(corrected)))
+if deviations:
+    print("all: %d clicks, %d missing inside the runs; off the grid max %.3f ms, median %.3f ms;"
+          " press -> first click heard median %.0f ms, max %.0f ms"
+          % (heard_total, missing_total, max(deviations), statistics.median(deviations),
+             statistics.median(latencies), max(latencies)))
+PY
