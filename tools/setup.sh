@@ -117,7 +117,8 @@ case "$mode" in
     fi
     ;;
   test)
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DBATTUES_WEB_SITE="$web_build/site" >/dev/null
     cmake --build "$build" -j "$jobs"
     cmake -S "$root" -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBATTUES_LINUX_BUILD_DIR="$build" >/dev/null

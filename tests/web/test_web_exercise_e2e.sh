@@ -9,6 +9,7 @@ source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
 site=${BATTUES_WEB_SITE:-$BATTUES_SOURCE_DIR/build-web/site}
 if [[ ! -f $site/battues.js ]]; then
   echo "no browser build in $site (tools/setup.sh web makes it)" >&2
+  [[ ${CI:-} == true ]] && exit 1
   exit 77
 fi
 desktop_start
