@@ -10,6 +10,7 @@
 // Windows Start menu's "Bilan de la classe".
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,10 @@ struct ClassPageOutcome {
 // entry both run. Nothing is written when a source is missing.
 ClassPageOutcome makeClassPage(const std::vector<std::filesystem::path>& sources,
                                const std::filesystem::path& file);
+
+// The same, with the pieces handed to `write` (the standard output's writer, a test's), which
+// returns an empty text or the French reason it could not.
+ClassPageOutcome makeClassPage(const std::vector<std::filesystem::path>& sources,
+                               const std::function<std::string(const std::vector<std::string>&)>& write);
 
 }  // namespace battues::summary

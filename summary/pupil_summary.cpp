@@ -30,6 +30,11 @@ std::optional<double> slopeOf(const std::vector<double>& marks) {
 
 }  // namespace
 
+std::optional<double> markTrend(const std::vector<double>& marks) {
+    const std::size_t from = marks.size() > trend_exercises ? marks.size() - trend_exercises : 0;
+    return slopeOf(std::vector<double>(marks.begin() + static_cast<long>(from), marks.end()));
+}
+
 std::vector<PupilSummary> summarisePupils(const ClassResults& results, const TableFilter& filter) {
     std::vector<std::vector<const ExerciseRecord*>> by_pupil(results.pupils.size());
     for (const ExerciseRecord& record : results.records)
@@ -56,9 +61,7 @@ std::vector<PupilSummary> summarisePupils(const ClassResults& results, const Tab
             double sum = 0;
             for (const double mark : marks) sum += mark;
             summary.meanGrade = sum / static_cast<double>(marks.size());
-            const std::size_t from = marks.size() > trend_exercises ? marks.size() - trend_exercises : 0;
-            summary.trend = slopeOf(std::vector<double>(marks.begin() + static_cast<long>(from),
-                                                         marks.end()));
+            summary.trend = markTrend(marks);
         }
         summaries.push_back(summary);
     }

@@ -26,6 +26,10 @@ struct PupilSummary {
     std::optional<double> trend;  // marks per exercise (least squares); needs five marks
 };
 
+// The trend of marks in date order: the slope over their last trend_exercises, or nothing
+// with fewer than fewest_marks_for_a_trend.
+std::optional<double> markTrend(const std::vector<double>& marks);
+
 // One summary per pupil of `results`, over the exercises the filter's dates keep (its pupil is
 // not used: the summary shows the whole class).
 std::vector<PupilSummary> summarisePupils(const ClassResults& results, const TableFilter& filter);
