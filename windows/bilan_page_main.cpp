@@ -143,8 +143,14 @@ int run() {
     folder = wholePath(folder);
     page = wholePath(page);
     const battues::summary::ClassPageOutcome made = battues::summary::makeClassPage({folder}, page);
-    if (!made.failure.empty())
-        return failWith("La page du bilan n'a pas été écrite.\n\n" + made.failure);
+    if (!made.failure.empty()) {
+        std::string text = "La page du bilan n'a pas été écrite.\n\n" + made.failure;
+        // Which folder was not there, as the console's summary names it.
+        for (const battues::summary::Problem& problem : made.problems)
+            if (problem.kind == battues::summary::ProblemKind::missing_source)
+                text += "\n" + battues::summary::problemText(problem);
+        return failWith(text);
+    }
     openInBrowser(page);
     return static_cast<int>(ExitCode::success);
 }
