@@ -61,7 +61,9 @@ void appendDefinitions(std::string& out, const ClassPageData& data) {
         out += "<marker id=\"m" + std::to_string(c) +
                "\" viewBox=\"-3 -3 6 6\" markerWidth=\"6\" markerHeight=\"6\" markerUnits=\"userSpaceOnUse\">"
                "<circle r=\"2.2\" class=\"p" + std::to_string(c) + "\"/></marker>";
-    out += "<g id=\"axes\"><path class=\"grid\" d=\"";
+    // Presentation attributes rather than the style sheet's: they reach the copies that <use>
+    // makes of the axes.
+    out += "<g id=\"axes\" font-size=\"9\" fill=\"#333\"><path class=\"grid\" d=\"";
     for (int mark = 0; mark <= 20; mark += 5) {
         out += "M0 ";
         appendWhole(out, std::lround((highest_mark - mark) * units_per_mark));
@@ -69,12 +71,12 @@ void appendDefinitions(std::string& out, const ClassPageData& data) {
     }
     out += "\"/>";
     for (int mark = 0; mark <= 20; mark += 5) {
-        out += "<text class=\"mark\" x=\"-5\" y=\"";
+        out += "<text text-anchor=\"end\" x=\"-5\" y=\"";
         appendWhole(out, std::lround((highest_mark - mark) * units_per_mark) + 4);
         out += "\">" + std::to_string(mark) + "</text>";
     }
-    out += "<text class=\"from\" x=\"0\" y=\"" + std::to_string(plot_height + 16) + "\">" +
-           pageDate(data.firstMarked) + "</text><text class=\"to\" x=\"" + std::to_string(plot_width) +
+    out += "<text x=\"0\" y=\"" + std::to_string(plot_height + 16) + "\">" +
+           pageDate(data.firstMarked) + "</text><text text-anchor=\"end\" x=\"" + std::to_string(plot_width) +
            "\" y=\"" + std::to_string(plot_height + 16) + "\">" + pageDate(data.lastMarked) + "</text></g>";
     out += "</defs></svg>\n";
 }

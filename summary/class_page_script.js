@@ -28,12 +28,20 @@
     body.appendChild(sorted);
   }
 
+  // A span that acts as a button: Chromium does not repeat a table's header on each printed
+  // page when the header holds a form control.
   headers.forEach(function (header, column) {
-    const button = document.createElement("button");
-    button.type = "button";
+    const button = document.createElement("span");
+    button.setAttribute("role", "button");
+    button.tabIndex = 0;
     while (header.firstChild) button.appendChild(header.firstChild);
     header.appendChild(button);
     button.addEventListener("click", function () { sortBy(column); });
+    button.addEventListener("keydown", function (event) {
+      if (event.key !== "Enter" && event.key !== " ") return;
+      event.preventDefault();
+      sortBy(column);
+    });
   });
 
   const choice = document.getElementById("exercice");

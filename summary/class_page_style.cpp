@@ -10,19 +10,18 @@ body { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; margin:
 h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 1.5em; }
 table { border-collapse: collapse; margin: 0.5em 0; }
 caption { text-align: left; padding: 0.3em 0; }
-th, td { border: 1px solid #999; padding: 0.2em 0.5em; }
+th, td { border: 1px solid #999; padding: 0.2em 0.5em; white-space: nowrap; }
 thead th { background: #eee; }
 td { text-align: right; } tbody th, td:nth-child(2) { text-align: left; font-weight: normal; }
-th button { font: inherit; font-weight: bold; background: none; border: 0; padding: 0; cursor: pointer; }
-th[aria-sort=ascending] button::after { content: " ▲"; }
-th[aria-sort=descending] button::after { content: " ▼"; }
+th [role=button] { cursor: pointer; }
+th [role=button]:focus-visible { outline: 2px solid #1F77B4; }
+th[aria-sort=ascending] [role=button]::after { content: " ▲"; }
+th[aria-sort=descending] [role=button]::after { content: " ▼"; }
 tr[hidden], figure[hidden] { display: none; }
 figure.chart { margin: 1em 0; max-width: 40em; break-inside: avoid; page-break-inside: avoid; }
 figure.chart svg { width: 100%; height: auto; }
 svg.definitions { position: absolute; }
 .grid { stroke: #ccc; stroke-width: 0.5; fill: none; }
-svg text { font-size: 9px; fill: #333; }
-text.mark { text-anchor: end; } text.to { text-anchor: end; }
 polyline { fill: none; stroke-width: 1.2; stroke-linejoin: round; }
 polyline.off { display: none; }
 .l0 { stroke: #4E79A7; marker: url(#m0); } .p0 { fill: #4E79A7; } .c0 { color: #4E79A7; }
@@ -42,10 +41,11 @@ ul.legend { list-style: none; padding: 0; } ul.legend li { display: inline; marg
 @page { size: A4; margin: 15mm; }
 @media print {
   body { margin: 0; font-size: 10pt; }
-  #filtre, details > summary::marker { display: none; }
+  /* On paper the chart and its caption say it; the marks' tables are for the screen. */
+  #filtre, figure.chart details { display: none; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; page-break-inside: avoid; }
-  th button::after { content: none !important; }
+  th [role=button]::after { content: none !important; }
   figure.chart { max-width: 100%; }
 }
 )css";

@@ -1,6 +1,6 @@
 #pragma once
 // battues-bilan's command line: sources (files and folders, /home when none), --csv to export
-// without a window.
+// the table or --html to write the class's page, without a window.
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +18,7 @@ struct CommandLine {
     std::vector<std::filesystem::path> sources;     // never empty once parsed
     bool sourcesGiven = false;                      // false: the default folder
     std::optional<std::filesystem::path> csvFile;   // "-" is the standard output
+    std::optional<std::filesystem::path> htmlFile;  // the same
     bool decimalComma = false;                      // the CSV's French form
     bool help = false;
     bool version = false;
@@ -43,5 +44,8 @@ std::optional<ExitCode> runWithoutWindow(const CommandLine& line, std::ostream& 
 // The export without a window: loads the sources, writes the CSV, tells on `errors` every
 // problem met. Failure when a source is missing or the file cannot be written.
 ExitCode exportCsv(const CommandLine& line, std::ostream& errors);
+
+// The class's page without a window, by the same rules as the CSV's export.
+ExitCode exportHtml(const CommandLine& line, std::ostream& errors);
 
 }  // namespace battues::summary

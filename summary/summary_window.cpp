@@ -20,6 +20,9 @@
 #include <string>
 
 #include "common/locale_format.h"
+#include "common/os_clock.h"
+#include "summary/class_page.h"
+#include "summary/class_page_texts.h"
 #include "summary/csv_export.h"
 #include "summary/exercise_table_model.h"
 #include "summary/mark_chart.h"
@@ -267,6 +270,13 @@ QString SummaryWindow::exportShownRows(const QString& file, CsvForm form) const 
     return utf8(failure);
 }
 
+QString SummaryWindow::saveClassPage(const QString& file) const {
+    ClassPageContext context;
+    context.sources = sources_;
+    context.madeAt = pageMadeAt(operatingSystemLocalTime());
+    return utf8(writeClassPage(pathOf(file), classPagePieces(loaded_.results, context)));
+}
+
 void SummaryWindow::chooseFiles() {
     const QStringList files = QFileDialog::getOpenFileNames(
         this, QStringLiteral("Ajouter des fichiers de résultats"), QString(),
@@ -299,6 +309,21 @@ void SummaryWindow::chooseExportFile() {
         QMessageBox::critical(this, window_title, QStringLiteral("Export impossible : ") + failure);
     else
         statusBar()->showMessage(QStringLiteral("Exporté dans ") + file, status_message_ms);
+}
+
+void SummaryWindow::choosePageFile() {
+    QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Enregistrer la page du bilan de la classe"),
+        QStringLiteral("Bilan de la classe.html"), QStringLiteral("Page web (*.html *.htm)"));
+    if (file.isEmpty()) return;
+    if (!file.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) &&
+        !file.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive))
+        file += QStringLiteral(".html");
+    const QString failure = saveClassPage(file);
+    if (!failure.isEmpty())
+        QMessageBox::critical(this, window_title, QStringLiteral("Enregistrement impossible : ") + failure);
+    else
+        statusBar()->showMessage(QStringLiteral("Page enregistrée dans ") + file, status_message_ms);
 }
 
 void SummaryWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -42,6 +42,10 @@ public:
     void reload();
     // Writes the rows shown, in their order; returns an empty text or the reason.
     QString exportShownRows(const QString& file, CsvForm form) const;
+    // Writes the class's page: the whole class loaded, whatever the filters show (the page
+    // has its own sorting and filter by exercise), the same page as --html's for the same
+    // sources. An empty text or the reason.
+    QString saveClassPage(const QString& file) const;
 
     // For tests: the parts of the window.
     QTableView* exerciseView() const { return exercise_view_; }
@@ -74,6 +78,7 @@ private:
     void chooseFiles();
     void chooseFolder();
     void chooseExportFile();
+    void choosePageFile();
     TableFilter currentFilter() const;
     // Lists the exercises of the records just loaded, keeping the one shown (by its name).
     void listExercises(const std::string* shown);

@@ -203,6 +203,10 @@ void SummaryWindow::buildActions() {
                                   QStringLiteral("Exporter en CSV…"));
     csv->setShortcut(QKeySequence::Save);
     connect(csv, &QAction::triggered, this, &SummaryWindow::chooseExportFile);
+    QAction* page = bar->addAction(QIcon::fromTheme(QStringLiteral("text-html")),
+                                   QStringLiteral("Enregistrer la page…"));
+    page->setToolTip(QStringLiteral("La page web du bilan de toute la classe, pour un navigateur ou l'impression"));
+    connect(page, &QAction::triggered, this, &SummaryWindow::choosePageFile);
     QAction* quit = new QAction(QStringLiteral("Quitter"), this);
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);

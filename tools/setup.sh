@@ -32,7 +32,8 @@ test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick sox
                dbus dbus-x11 file dpkg-dev lintian
                desktop-file-utils shared-mime-info appstream python3
                libreoffice-calc-nogui libx11-dev libxtst-dev libsm-dev locales
-               orca at-spi2-core python3-pyatspi procps clang)
+               orca at-spi2-core python3-pyatspi procps clang
+               chromium chromium-driver python3-selenium poppler-utils)
 # The Windows program: the cross compiler and the installer maker, Qt for the Linux tool that
 # makes its pictures and its table of the board's ticks, and FluidSynth and the SoundFont for the
 # one that renders the notes it carries.
@@ -87,7 +88,7 @@ case "$mode" in
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j "$jobs"
     cmake -S "$root" -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBATTUES_LINUX_BUILD_DIR="$build" >/dev/null
     cmake --build "$windows_build" -j "$jobs"
     # Both suites run, whatever the first gives, so that one run shows every failure.
     status=0

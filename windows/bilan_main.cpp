@@ -1,6 +1,6 @@
 // battues-bilan.exe: the teachers' summary on Windows, as a console program. It is the CSV
-// export of battues-bilan --csv: Qt, which draws the summary's window on Linux, is not there
-// for Windows. Arguments come as UTF-16 (wmain) and are taken as UTF-8, as on Linux.
+// export of battues-bilan --csv and the class's page of --html: Qt, which draws the summary's
+// window on Linux, is not there for Windows. Arguments come as UTF-16 (wmain) and are taken as UTF-8, as on Linux.
 #include <windows.h>
 
 #include <iostream>
@@ -20,7 +20,8 @@ int runSummary(int argc, wchar_t** argv) {
     const CommandLine line = parseCommandLine(arguments);
     if (const std::optional<ExitCode> done = runWithoutWindow(line, std::cout, std::cerr, BATTUES_VERSION))
         return static_cast<int>(*done);
-    std::cerr << "battues-bilan: sous Windows, le bilan s'exporte en CSV : donnez --csv FICHIER.csv\n"
+    std::cerr << "battues-bilan: sous Windows, le bilan s'écrit en CSV ou en page web : donnez --csv "
+                 "FICHIER.csv ou --html FICHIER.html\n"
               << usageText();
     return static_cast<int>(ExitCode::usage);
 }

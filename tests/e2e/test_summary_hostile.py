@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""battues-bilan --csv against what a teacher may name as output and what a hostile pupil may
+"""battues-bilan --csv (and --html, the class's page) against what a teacher may name as output and what a hostile pupil may
 leave in a home: devices (tried in a private mount namespace, as root, so that the machine's own
 /dev is left alone), a FIFO, links, the standard output, options in any order, names of any
 length; folder names with terminal escapes or Latin-1 bytes; links between homes."""
@@ -217,6 +217,52 @@ def check_links(work):
           "compté pour alice, pas pour bob" in stderr, f"the link in bob's home: {stderr!r}")
 
 
+def check_html(work):
+    """The class's page from the hostile and linked homes above, and onto what --csv met."""
+    # A results file that is a FIFO: never opened, told as a problem.
+    piped = os.path.join(work, "piped")
+    os.makedirs(os.path.join(piped, "noah", "Solfanterra"))
+    os.mkfifo(os.path.join(piped, "noah", "Solfanterra", "Résultats.txt"))
+    out = os.path.join(work, "hostile.html")
+    result = run("--html", out, os.path.join(work, "hostile"), os.path.join(work, "linked"), piped)
+    check(result.returncode == 0, f"--html: {result.returncode} {result.stderr!r}")
+    with open(out, "rb") as f:
+        page = f.read()
+    try:
+        text = page.decode("utf-8")
+    except UnicodeDecodeError as error:
+        check(False, f"the page is not UTF-8: {error}")
+        return
+    raw = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F]
+    check(not raw, f"control characters in the page: {raw!r}")
+    for shown in ("e\ufffd]0;pwned\ufffd\ufffd[2J\ufffd31mvil", "j\ufffdr\ufffdme", "?[31mbroken",
+                  "lien vers le fichier d&#39;un autre élève", "noah/Solfanterra/Résultats.txt : "):
+        check(shown in text, f"{shown!r} not in the page")
+
+    # Onto a FIFO without a reader, a link, a plain file, the standard output: the CSV's rules.
+    homes = os.path.join(work, "home")
+    fifo = os.path.join(work, "page-pipe")
+    os.mkfifo(fifo)
+    result = run("--html", fifo, homes)
+    check(result.returncode == 1 and "aucun programme ne lit ce tube" in result.stderr.decode(errors="replace")
+          and kind(fifo) == "fifo", f"--html onto a FIFO without a reader: {result.returncode} {result.stderr!r}")
+    target = os.path.join(work, "real.html")
+    with open(target, "w") as f:
+        f.write("old")
+    os.symlink("real.html", os.path.join(work, "link.html"))
+    result = run("--html", os.path.join(work, "link.html"), homes)
+    with open(target, "rb") as f:
+        written = f.read()
+    check(result.returncode == 0 and kind(os.path.join(work, "link.html")) == "link" and
+          written.startswith(b"<!DOCTYPE html>") and b"alice" in written, f"--html onto a link: {result.returncode}")
+    result = run("--html", "-", homes)
+    check(result.returncode == 0 and result.stdout.startswith(b"<!DOCTYPE html>"), "--html -")
+    result = run("--html", os.path.join(work, "nothing.html"), os.path.join(work, "absent"))
+    check(result.returncode == 1 and not os.path.exists(os.path.join(work, "nothing.html")) and
+          "une source est introuvable" in result.stderr.decode(errors="replace"),
+          f"--html of a missing source: {result.returncode} {result.stderr!r}")
+
+
 def main():
     work = tempfile.mkdtemp(prefix="battues-summary-hostile.")
     try:
@@ -226,6 +272,7 @@ def main():
         check_outputs(work, homes)
         check_hostile_names(work)
         check_links(work)
+        check_html(work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if failures:

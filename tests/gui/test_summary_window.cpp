@@ -371,6 +371,20 @@ private slots:
         QVERIFY(lines[1].startsWith("\"alice\""));
     }
 
+    void pageHoldsTheWholeClassWhateverTheFilter() {
+        window_->pupilFilter()->setCurrentIndex(window_->pupilFilter()->findText("alice"));
+        const QString file = root_->filePath("bilan.html");
+        QCOMPARE(window_->saveClassPage(file), QString());
+        QFile page(file);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray html = page.readAll();
+        QVERIFY(html.startsWith("<!DOCTYPE html>"));
+        for (const char* pupil : {">alice</th>", ">bob</th>", ">chloe</th>"}) QVERIFY2(html.contains(pupil), pupil);
+        // A folder where the page should go: the French reason, for the window's message box.
+        QCOMPARE(window_->saveClassPage(root_->path()),
+                 QStringLiteral("ne peut écrire %1 : c'est un dossier").arg(root_->path()));
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> root_;
     fs::path homes_;
