@@ -3,9 +3,10 @@
 # (no console); its folder dialog opens on C:\Solfanterra, its save dialog proposes "Bilan de
 # la classe.html" in Documents, and the page, the class's, opens in the default browser (Wine's
 # winebrowser, told here to run a recorder). The same with the folder and the page given on its
-# command line; a folder that is not there gives a French box and writes nothing; Cancel ends
-# quietly. It runs in a Windows of its own: its Documents is the test's, not the user's home,
-# and the browser and the .html association it sets stay there.
+# command line; a folder that is not there gives a French box and writes nothing; with no
+# program for web pages, a box says where the page is; Cancel ends quietly. It runs in a
+# Windows of its own: its Documents is the test's, not the user's home, and the browser and the
+# .html association it sets stay there.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -156,6 +157,21 @@ grep -qF "La page du bilan n'a pas "$'\xc3\xa9'"t"$'\xc3\xa9'" "$'\xc3\xa9'"crit
   grep -qF 'Z:\nulle\part' "$ENV_DIR/box.txt" || fail "unexpected box: $(cat "$ENV_DIR/box.txt")"
 [[ ! -e $ENV_DIR/nothing.html ]] || fail "a page was written for a missing folder"
 [[ $(wc -l <"$browsed") -eq $asked ]] || fail "the browser was asked to open something: $(cat "$browsed")"
+
+# No program opens web pages: the page is written, and a box says where it is.
+wine reg delete 'HKCR\.html' /f >/dev/null || fail "cannot remove the .html association"
+unopened="$ENV_DIR/Sans navigateur.html"
+wine "$(unix_program_dir)/battues-bilan-page.exe" "Z:${copies//\//\\}" "Z:${unopened//\//\\}" \
+  >/dev/null 2>"$ENV_DIR/unopened.log" &
+APP_PID=$!
+env_track_pid "$APP_PID"
+wine "$BATTUES_BUILD_DIR/tests/windows/message_box_reader.exe" "Bilan de la classe" \
+  >"$ENV_DIR/box.txt" 2>"$ENV_DIR/reader.log" || fail "no box when no browser opens the page"
+app_wait_end 20 || fail "the program did not end after its box"
+[[ $APP_STATUS -eq 0 ]] || fail "exit $APP_STATUS for a page written but not opened"
+grep -qF "La page est enregistr"$'\xc3\xa9'"e ici :" "$ENV_DIR/box.txt" &&
+  grep -qF "Z:${unopened//\//\\}" "$ENV_DIR/box.txt" || fail "unexpected box: $(cat "$ENV_DIR/box.txt")"
+class_page "$unopened" || fail "the page not opened is not the class's"
 
 # Cancel in the folder dialog: the program ends, with no box and no page.
 rm -f "$page"
