@@ -14,8 +14,6 @@ source "$BATTUES_SOURCE_DIR/tests/windows/e2e/wine_helpers.sh"
 env_setup
 export HOME=$ENV_DIR/home XDG_CONFIG_HOME=$ENV_DIR/home/.config
 mkdir -p "$HOME"
-# Wine writes no menu entries or associations into the desktop's own files.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 trap 'win_private_prefix_end; env_cleanup' EXIT
 win_private_prefix || fail "no Windows of the test's own"
 
