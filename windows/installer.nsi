@@ -1,5 +1,6 @@
 ; The Windows installer of "Reconnaissance auditive de battues": the program in Program Files, a
-; Start-menu entry with its icon, the guides with an "Aide" entry each, the shipped levels in a
+; Start-menu entry with its icon, the teachers' "Bilan de la classe" entry (the class's page,
+; battues-bilan-page.exe), the guides with an "Aide" entry each, the shipped levels in a
 ; Start-menu folder of their own, the
 ; exercise files (*.battues) opened by the program on a double-click, an entry in the
 ; installed programs with an uninstaller. The
@@ -28,6 +29,7 @@ ManifestSupportedOS all
 !define LEVELS_MENU "$SMPROGRAMS\${APP_NAME} - niveaux"
 !define PUPIL_GUIDE_ENTRY "$SMPROGRAMS\${APP_NAME} - Aide de l'élève.lnk"
 !define TEACHER_GUIDE_ENTRY "$SMPROGRAMS\${APP_NAME} - Aide de l'enseignant.lnk"
+!define CLASS_PAGE_SHORTCUT "$SMPROGRAMS\Bilan de la classe.lnk"
 ; SHChangeNotify's SHCNE_ASSOCCHANGED: the shell shows the new association at once.
 !define SHCNE_ASSOCCHANGED 0x08000000
 
@@ -64,10 +66,12 @@ Section "Programme"
   SetOutPath "$INSTDIR"
   File "${PROGRAM_DIR}/battues.exe"
   File "${PROGRAM_DIR}/battues-bilan.exe"
+  File "${PROGRAM_DIR}/battues-bilan-page.exe"
   File /oname=Licence.txt "${LICENSE}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
   CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\battues.exe" "" "$INSTDIR\battues.exe" 0
+  CreateShortcut "${CLASS_PAGE_SHORTCUT}" "$INSTDIR\battues-bilan-page.exe" "" "$INSTDIR\battues-bilan-page.exe" 0
 
   SetOutPath "$INSTDIR\Aide"
   File "${GUIDES}/guide-eleve.html"
@@ -105,6 +109,7 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${APP_NAME}.lnk"
+  Delete "${CLASS_PAGE_SHORTCUT}"
   !insertmacro DeleteLevelShortcuts
   RMDir "${LEVELS_MENU}"
   !insertmacro DeleteLevelFiles
@@ -124,6 +129,7 @@ Section "Uninstall"
   System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
   Delete "$INSTDIR\battues.exe"
   Delete "$INSTDIR\battues-bilan.exe"
+  Delete "$INSTDIR\battues-bilan-page.exe"
   Delete "$INSTDIR\Licence.txt"
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"

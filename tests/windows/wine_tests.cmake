@@ -14,9 +14,12 @@ target_compile_options(gtest_main PRIVATE -w)
 set(BATTUES_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(BATTUES_WINE_SESSION ${CMAKE_CURRENT_LIST_DIR}/wine_session.sh)
 set(BATTUES_WINE_STATE ${CMAKE_BINARY_DIR}/wine-session.env)
-# No dialogs about Mono or Gecko while the prefix is made; no debug channels on the console.
+# No dialogs about Mono or Gecko while the prefix is made; no debug channels on the console; no
+# menu entries or file associations written into the desktop's own files (~/.local) for the
+# shortcuts the installer makes.
 set(BATTUES_WINE_ENVIRONMENT
-  "WINEPREFIX=${BATTUES_WINE_PREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml="
+  "WINEPREFIX=${BATTUES_WINE_PREFIX}" "WINEDEBUG=-all"
+  "WINEDLLOVERRIDES=mscoree,mshtml=\;winemenubuilder.exe=d"
   "BATTUES_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "BATTUES_BUILD_DIR=${CMAKE_BINARY_DIR}")
 
 add_test(NAME wine_display_started COMMAND bash ${BATTUES_WINE_SESSION} start ${BATTUES_WINE_STATE})

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The installer as a school's administrator runs it: battues.exe needs no library beyond
 # Windows' own; "battues-setup.exe /S" installs silently into Program Files, with a Start-menu
-# entry that starts the program, the guides with their pictures and Start-menu entries (which
-# --help names), the shipped levels and their Start-menu folder, the exercise files'
-# association and an entry in the installed programs.
+# entry that starts the program, the teachers' "Bilan de la classe" entry, the guides with their
+# pictures and Start-menu entries (which --help names), the shipped levels and their Start-menu
+# folder, the exercise files' association and an entry in the installed programs.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -15,10 +15,10 @@ installed=$(unix_program_dir)
 [[ ! -e $installed ]] || fail "already installed in $installed"
 
 wine "$BATTUES_BUILD_DIR/battues-setup.exe" /S || fail "the installer exited with $?"
-for file in battues.exe battues-bilan.exe uninstall.exe Licence.txt; do
+for file in battues.exe battues-bilan.exe battues-bilan-page.exe uninstall.exe Licence.txt; do
   [[ -f $installed/$file ]] || fail "no $file in $installed"
 done
-for program in battues.exe battues-bilan.exe; do
+for program in battues.exe battues-bilan.exe battues-bilan-page.exe; do
   problem=$(imports_only_system_dlls "$installed/$program") || fail "$problem"
 done
 levels=("$BATTUES_SOURCE_DIR"/packaging/levels/*.battues)
@@ -54,6 +54,10 @@ for guide in "Guide de l'"$'\xc3\xa9'"l"$'\xc3\xa8'"ve : $WIN_PROGRAM_DIR\\Aide\
              "Guide de l'enseignant : $WIN_PROGRAM_DIR\\Aide\\guide-enseignant.html"; do
   grep -qxF "$guide" <<<"$usage" || fail "battues.exe --help does not say \"$guide\": $usage"
 done
+# The class page's entry names its program (the shell link keeps the target's path as text).
+[[ -f "$(unix_class_page_shortcut)" ]] || fail "no \"Bilan de la classe\" Start-menu entry"
+grep -aqF 'battues-bilan-page.exe' "$(unix_class_page_shortcut)" ||
+  fail "the \"Bilan de la classe\" entry does not start battues-bilan-page.exe"
 entry=$(wine reg query "$WIN_UNINSTALL_KEY" 2>/dev/null | tr -d '\r')
 for value in "DisplayName    REG_SZ    $WIN_TITLE" "DisplayIcon    REG_SZ    $WIN_PROGRAM,0" \
              "UninstallString    REG_SZ    \"$WIN_PROGRAM_DIR\\uninstall.exe\"" \

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The uninstaller, from the installed programs' entry: it removes the program, its Start-menu
-# entry, the guides' entries, the levels' folder, the exercise files' association and its entry, and leaves C:\Solfanterra and the pupils' results as they were.
+# entries (the program's and "Bilan de la classe"), the guides' entries, the levels' folder, the
+# exercise files' association and its entry, and leaves C:\Solfanterra and the pupils' results as
+# they were.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -28,6 +30,7 @@ done
 [[ ! -e $installed ]] || fail "the program's folder is still there: $(ls -la "$installed")"
 [[ ! -e "$(unix_drive_c)/ProgramData/Microsoft/Windows/Start Menu/Programs/$WIN_TITLE.lnk" ]] ||
   fail "the Start-menu entry is still there"
+[[ ! -e "$(unix_class_page_shortcut)" ]] || fail "the \"Bilan de la classe\" entry is still there"
 ! wine reg query "$WIN_UNINSTALL_KEY" >/dev/null 2>&1 || fail "the installed programs' entry is still there"
 [[ ! -e "$(unix_levels_menu)" ]] || fail "the levels' Start-menu folder is still there"
 while read -r entry; do

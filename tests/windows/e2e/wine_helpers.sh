@@ -7,6 +7,9 @@ WIN_TITLE="Reconnaissance auditive de battues"
 WIN_PROGRAM_DIR="C:\\Program Files\\$WIN_TITLE"
 WIN_PROGRAM="$WIN_PROGRAM_DIR\\battues.exe"
 WIN_SHORTCUT="C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\$WIN_TITLE.lnk"
+# The teachers' entry: the class's page, made by a window program of its own.
+WIN_CLASS_PAGE_PROGRAM="$WIN_PROGRAM_DIR\\battues-bilan-page.exe"
+WIN_CLASS_PAGE_SHORTCUT="C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Bilan de la classe.lnk"
 WIN_UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\battues'
 # The exercise files' association and the shipped levels' place and Start-menu folder.
 WIN_EXERCISE_CLASS='Battues.Exercice'
@@ -20,6 +23,7 @@ unix_levels_menu() { echo "$(unix_drive_c)/ProgramData/Microsoft/Windows/Start M
 # The same places as the Linux side of the prefix sees them (Wine keeps names in UTF-8).
 unix_drive_c() { echo "$WINEPREFIX/drive_c"; }
 unix_program_dir() { echo "$(unix_drive_c)/Program Files/$WIN_TITLE"; }
+unix_class_page_shortcut() { echo "$(unix_drive_c)/ProgramData/Microsoft/Windows/Start Menu/Programs/Bilan de la classe.lnk"; }
 unix_results_file() { echo "$(unix_drive_c)/Solfanterra/R"$'\xc3\xa9'"sultats.txt"; }
 
 # The system libraries a program for a clean Windows 10 or 11 may import, and nothing else.
