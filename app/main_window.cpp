@@ -14,6 +14,7 @@
 
 #include "app/board_accessible.h"
 #include "app/board_navigation.h"
+#include "exercise/board_speech.h"
 #include "exercise/title_strip.h"
 
 // The pictures live in a static library, whose resources must be registered by hand.
@@ -345,7 +346,12 @@ bool TForm1::buttonAvailable(WindowButton which) const {
 void TForm1::clickButton(WindowButton which) { button(which)->click(); }
 
 void TForm1::moveFocusFrame(BoardArrow arrow) {
-    moveFocusFrame(cellAfterArrow(Image1->focusCell(), arrow, session_.settings()));
+    const int from = Image1->focusCell();
+    const int to = cellAfterArrow(from, arrow, session_.settings());
+    // At the board's edge the frame stays: said at once, as the drawing's name would be, so
+    // that the arrow is never met with silence.
+    if (to == from && from != no_focus_cell) spoken_outcome_->tell(QString::fromUtf8(board_edge_word));
+    moveFocusFrame(to);
 }
 
 void TForm1::answerWithFocusCell() {

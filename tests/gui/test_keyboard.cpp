@@ -170,6 +170,14 @@ void KeyboardTest::arrowsAndReturnAnswerAsAPressOnTheCell() {
     for (int i = 0; i < 8; ++i) f.pressKey(Qt::Key_Down);
     for (int i = 0; i < 8; ++i) f.pressKey(Qt::Key_Right);
     QCOMPARE(f.form.Image1->focusCell(), 30);
+    // The edge is told, and only there.
+    f.form.announce("");
+    f.pressKey(Qt::Key_Right);
+    QCOMPARE(f.form.lastSpokenOutcome(), QString("bord"));
+    f.form.announce("");
+    f.pressKey(Qt::Key_Left);
+    QCOMPARE(f.form.lastSpokenOutcome(), QString(""));
+    QCOMPARE(f.form.Image1->focusCell(), 29);
 }
 
 void KeyboardTest::duringANoteArrowsMoveAtOnceAndOtherKeysWaitForItsEnd() {
@@ -287,13 +295,23 @@ void KeyboardTest::buttonsAndCellsHaveFrenchNames() {
     QAccessibleInterface* board = QAccessible::queryAccessibleInterface(f.form.Image1);
     QVERIFY(board != nullptr);
     QCOMPARE(board->childCount(), 30);
+    QCOMPARE(board->role(), QAccessible::Table);
+    QCOMPARE(board->tableInterface()->rowCount(), 5);
+    QCOMPARE(board->tableInterface()->columnCount(), 6);
+    QCOMPARE(board->text(QAccessible::Description), QString("grille de 5 lignes et 6 colonnes"));
     const std::pair<int, const char*> cells[] = {
         {1, "1 temps"}, {2, "2 temps réguliers"}, {16, "5 temps 2+3"}, {30, "12 temps 3+3+3+3"}};
     for (const auto& [metre, name] : cells) {
         QAccessibleInterface* cell = board->child(metre - 1);
         QVERIFY(cell != nullptr);
         QCOMPARE(cell->text(QAccessible::Name), QString::fromUtf8(name));
-        QCOMPARE(cell->role(), QAccessible::Button);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        QVERIFY(place != nullptr);
+        QCOMPARE(place->rowIndex(), (metre - 1) / 6);
+        QCOMPARE(place->columnIndex(), (metre - 1) % 6);
+        QCOMPARE(place->table(), board);
+        QCOMPARE(board->tableInterface()->cellAt((metre - 1) / 6, (metre - 1) % 6), cell);
         QCOMPARE(board->indexOfChild(cell), metre - 1);
         QCOMPARE(cell->parent(), board);
     }
