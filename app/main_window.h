@@ -56,7 +56,7 @@ public:
     bool takeInputDuringWait();
     // How long the window stays after "Résultats enregistrés" is told at the quit, so that a
     // screen reader has asked for the text and begun to speak it before the window goes.
-    static constexpr int quit_speech_ms = 600;
+    static constexpr int quit_speech_ms = 1000;
 
     // The controls under their layout names, for the window tests.
     GlyphButton* BitBtn1;   // question button: ask a new question
