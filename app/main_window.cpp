@@ -284,12 +284,24 @@ void TForm1::closeEvent(QCloseEvent* event) {
         input_.act([this] { close(); });
         return;
     }
+    // The quit button's close, or this one's second time: saved and told already.
+    if (closing_at_once_ || quit_told_) {
+        event->accept();
+        return;
+    }
     // However the window is closed, the exercise is saved as by the quit button; a failed
     // save keeps the window open with its error, as the quit button does.
-    if (closing_at_once_ || exercise().windowClosing())
-        event->accept();
-    else
+    if (!exercise().windowClosing()) {
         event->ignore();
+        return;
+    }
+    if (!QAccessible::isActive()) {
+        event->accept();
+        return;
+    }
+    // Its words are heard before the window goes, as the quit button's are.
+    event->ignore();
+    closeWindow();
 }
 
 }  // namespace battues
