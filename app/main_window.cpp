@@ -2,15 +2,12 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
-#include <array>
-#include <string>
 
 #include "app/board_accessible.h"
 #include "app/board_navigation.h"
@@ -41,26 +38,6 @@ GlyphButton* makeButton(QWidget* parent, const window_layout::ButtonLook& look, 
     return new GlyphButton(parent, rectOf(look.area), glyph, {look.glyph_width, look.glyph_height});
 }
 
-// A key as the exercise's key map names it: a letter, or one of the keys it names.
-std::string_view keyNameOf(int key) {
-    static const std::array<std::string, 26> letters = [] {
-        std::array<std::string, 26> each;
-        for (std::size_t i = 0; i < each.size(); ++i) each[i] = std::string(1, static_cast<char>('A' + i));
-        return each;
-    }();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return letters[static_cast<std::size_t>(key - Qt::Key_A)];
-    switch (key) {
-        case Qt::Key_Space: return key_name::space;
-        case Qt::Key_Escape: return key_name::escape;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return key_name::enter;
-        case Qt::Key_Left: return key_name::left;
-        case Qt::Key_Right: return key_name::right;
-        case Qt::Key_Up: return key_name::up;
-        case Qt::Key_Down: return key_name::down;
-        default: return {};
-    }
-}
 
 QFont labelFont() {
     QFont font;
@@ -121,6 +98,9 @@ TForm1::TForm1(ExerciseSession& session) : session_(session) {
         box.exec();
     };
     createControls();
+    waiting_input_.setSingleShot(true);
+    waiting_input_.setInterval(0);
+    connect(&waiting_input_, &QTimer::timeout, this, [this] { input_.runWaiting(); });
     beat_lights_ = std::make_unique<BeatLights>(this, Image1->geometry(), *Shape1, session_.clock());
     FormCreate();
 }
@@ -146,7 +126,9 @@ void TForm1::createControls() {
     Label11 = makeLabel(this, window_layout::label11, font);
     const ExerciseSettings& settings = session_.settings();
     Image1 = new BoardPicture(this, rectOf(window_layout::board), QPixmap(":/board.png"),
-                              [this](int x, int y) { exercise().FormMouseDown(x, y); },
+                              [this](int x, int y) {
+                                  input_.act([this, x, y] { exercise().FormMouseDown(x, y); });
+                              },
                               [&settings](int cell) { return settings.asks(cell); });
     Shape1 = new XorHighlight(this, rectOf(window_layout::first_highlight));
     BitBtn1 = makeButton(this, window_layout::question_button, QIcon(":/question.png"));
@@ -174,10 +156,10 @@ void TForm1::createControls() {
     Shape1->hide();
     BitBtn3->hide();
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { exercise().BitBtn1Click(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { exercise().BitBtn3Click(); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { exercise().BitBtn4Click(); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { exercise().BitBtn5Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { input_.act([this] { exercise().BitBtn1Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { input_.act([this] { exercise().BitBtn3Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { input_.act([this] { exercise().BitBtn4Click(); }); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { input_.act([this] { exercise().BitBtn5Click(); }); });
     setTabOrder(BitBtn1, BitBtn3);
     setTabOrder(BitBtn3, BitBtn4);
     setTabOrder(BitBtn4, BitBtn5);
@@ -257,13 +239,21 @@ PlaybackWatcher* TForm1::closedQuestionLights(std::int32_t battue) {
 int TForm1::boardLeft() const { return Image1->x(); }
 int TForm1::boardTop() const { return Image1->y(); }
 
-void TForm1::processMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void TForm1::showError(const std::string& utf8) {
     if (presentError_) presentError_(QString::fromStdString(utf8));
 }
 
-void TForm1::closeWindow() { close(); }
+void TForm1::closeWindow() {
+    // The quit has just been told: the window stays a moment, handling messages, so that the
+    // screen reader fetches the text and speaks it; then it closes.
+    quit_told_ = true;
+    if (!QAccessible::isActive()) {
+        close();
+        return;
+    }
+    QTimer::singleShot(quit_speech_ms, this, [this] { close(); });
+}
 
 void TForm1::announce(const std::string& utf8) { spoken_outcome_->tell(QString::fromStdString(utf8)); }
 
@@ -278,80 +268,9 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
     // Reached only where no control lies: the margin outside the frame, less the title strip.
     event->accept();
     const QPoint at = event->position().toPoint();
-    exercise().FormMouseDown(at.x(), at.y());
+    input_.act([this, at] { exercise().FormMouseDown(at.x(), at.y()); });
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const KeyPress press{keyNameOf(event->key()), modifiers.testFlag(Qt::ControlModifier),
-                         modifiers.testFlag(Qt::ShiftModifier),
-                         modifiers.testFlag(Qt::AltModifier) || modifiers.testFlag(Qt::MetaModifier),
-                         event->isAutoRepeat()};
-    if (handleKey(press, *this))
-        event->accept();
-    else
-        event->ignore();
-}
-
-GlyphButton* TForm1::button(WindowButton which) const {
-    switch (which) {
-        case WindowButton::question: return BitBtn1;
-        case WindowButton::stop: return BitBtn3;
-        case WindowButton::speaker: return BitBtn4;
-        case WindowButton::quit: return BitBtn5;
-    }
-    return BitBtn1;
-}
-
-bool TForm1::buttonAvailable(WindowButton which) const {
-    return button(which)->isVisible() && button(which)->isEnabled();
-}
-
-void TForm1::clickButton(WindowButton which) { button(which)->click(); }
-
-void TForm1::moveFocusFrame(BoardArrow arrow) {
-    moveFocusFrame(cellAfterArrow(Image1->focusCell(), arrow, session_.settings()));
-}
-
-void TForm1::answerWithFocusCell() {
-    const int cell = Image1->focusCell();
-    if (cell != no_focus_cell) Image1->pressCell(cell);
-}
-
-void TForm1::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus()) tellCellFocused();
-    });
-}
-
-void TForm1::accessibilityActiveChanged(bool active) {
-    if (!active) return;
-    // Once the bridge that called this has connected (it does so right after).
-    QTimer::singleShot(0, this, [this] {
-        if (!isActiveWindow()) return;
-        QAccessible::State activated;
-        activated.active = true;
-        QAccessibleStateChangeEvent window_active(this, activated);
-        tell_assistive_(window_active);
-        QAccessibleEvent window_focused(this, QAccessible::Focus);
-        tell_assistive_(window_focused);
-        tellCellFocused();
-    });
-}
-
-void TForm1::moveFocusFrame(int cell) {
-    if (cell == Image1->focusCell()) return;
-    Image1->setFocusCell(cell);
-    tellCellFocused();
-}
-
-void TForm1::tellCellFocused() {
-    if (QAccessibleInterface* cell = boardCell(*Image1, Image1->focusCell())) {
-        QAccessibleEvent focused(cell, QAccessible::Focus);
-        tell_assistive_(focused);
-    }
-}
 
 void TForm1::closeAtOnce() {
     closing_at_once_ = true;
@@ -359,12 +278,30 @@ void TForm1::closeAtOnce() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A close asked during a note waits for the note's end, as a press does.
+    if (input_.inWait() && !closing_at_once_) {
+        event->ignore();
+        input_.act([this] { close(); });
+        return;
+    }
+    // The quit button's close, or this one's second time: saved and told already.
+    if (closing_at_once_ || quit_told_) {
+        event->accept();
+        return;
+    }
     // However the window is closed, the exercise is saved as by the quit button; a failed
     // save keeps the window open with its error, as the quit button does.
-    if (closing_at_once_ || exercise().windowClosing())
-        event->accept();
-    else
+    if (!exercise().windowClosing()) {
         event->ignore();
+        return;
+    }
+    if (!QAccessible::isActive()) {
+        event->accept();
+        return;
+    }
+    // Its words are heard before the window goes, as the quit button's are.
+    event->ignore();
+    closeWindow();
 }
 
 }  // namespace battues

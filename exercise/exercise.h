@@ -12,6 +12,7 @@
 #include "exercise/exercise_settings.h"
 #include "exercise/exercise_view.h"
 #include "exercise/score_record.h"
+#include "exercise/speech_gate.h"
 #include "midi/tmidi.h"
 #include "rhythm/rhythm_player.h"
 
@@ -61,9 +62,18 @@ public:
     void BitBtn4Click();  // loudspeaker: replay the metre
     void Audition();      // plays the current metre
 
+    // --- screen readers (question_cycle.cpp) ---
+    // Tell the keys (at the start, after the window's name, and on F1) and the whole scoreboard
+    // in one sentence (the scoreboard key). Held while a metre sounds, as every text the
+    // exercise tells (exercise/speech_gate.h).
+    void tellKeys();
+    void tellScoreboard();
+
     // --- quitting (quit.cpp) ---
     // Quit button: stops the playback, saves the exercise's line once when a question was
-    // asked, then closes the window; a failed save shows its error and keeps the window open.
+    // asked, tells "Résultats enregistrés" (or that nothing was to save), then closes the
+    // window, which should let a screen reader speak it first; a failed save shows its error
+    // and keeps the window open.
     void BitBtn5Click();
     // Appends the exercise's line to the results file, or hands it to the keeper set below;
     // throws ResultsFileError.
@@ -73,8 +83,9 @@ public:
     using LineKeeper = std::function<void(const std::function<std::string()>& make_line)>;
     void keepLinesWith(LineKeeper keeper) { keep_line_ = std::move(keeper); }
     // A close that can wait for the pupil (the window manager's, Windows' WM_CLOSE, a session
-    // end that can be held): the quit button's save without its close. True when the window
-    // may close; false when the save failed, its error shown, and the window must stay.
+    // end that can be held): the quit button's save and its words, without its close. True
+    // when the window may close; false when the save failed, its error shown, and the window
+    // must stay.
     bool windowClosing();
     // A close that cannot wait (a signal, a session that ends now): stops the playback and
     // tries the save once, with no box; the caller says what became of it.
@@ -92,15 +103,22 @@ private:
     // Stops a playback in progress and writes the exercise's line once per run when a
     // question was asked; false with the error shown when the save failed.
     bool saveOnQuit();
+    // The same, then tells a screen reader what became of the results.
+    bool saveAndTell();
 
     std::string separator() const { return locale_.decimalSeparator(); }
     // The metre of the next question, after the one just taken: a teacher's set draws its next
     // round once the last is used up.
     void advanceOrder();
-    // Shows the closed question's answer under the board and tells it (`speech`); after the last
-    // question of a teacher's exercise, also that the exercise is over with its grade, and the
-    // question button disabled.
-    void showOutcome(const std::string& answer, const std::string& speech);
+    enum class Outcome { right, given_up };
+    // Shows the closed question's answer under the board and tells it with the grade; after the
+    // last question, tells that the exercise is over with the whole scoreboard, and for a
+    // teacher's exercise shows it with its grade and disables the question button.
+    // `told`: the outcome was told already, as soon as it was decided.
+    void showOutcome(const std::string& answer, Outcome outcome, bool told = false);
+    // The grade note() will compute once `more_right` right answers and `more_answers` answers
+    // are counted: told before the signals, which the counters follow.
+    double gradeAfter(std::int32_t more_right, std::int32_t more_answers) const;
 
     ExerciseView& view_;
     TMidi& midi_;
@@ -110,12 +128,15 @@ private:
     LineKeeper keep_line_;  // empty: the results file
     RhythmPlayer player_;
     const ExerciseSettings settings_;
+    // Every text told to screen readers goes through it; declared after the record it reads.
     // The full exercise keeps its order build and its end as they always were.
     const bool full_exercise_;
     // The question order's draws, seeded afresh by every init().
     SeededDraw order_draw_{0};
 
     ScoreRecord record_;
+    SpeechGate speech_{[this](const std::string& text) { view_.announce(text); },
+                       [this] { return record_.arret; }};
     CurrentMetre metre_;
     // Set while a right answer is being closed: a press or STOP handled in its message
     // processing only stops the playback.
