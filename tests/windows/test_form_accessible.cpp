@@ -17,6 +17,7 @@
 #include "rhythm/metre_catalogue.h"
 #include "tests/windows/accessible_calls.h"
 #include "tests/windows/form_fixture.h"
+#include "windows/window/keys_during_waits.h"
 #include "windows/window/screen_reader_queries.h"
 #include "windows/platform/utf16.h"
 
@@ -264,6 +265,47 @@ TEST(FormAccessible, TheFramesMovesAreFocusEventsOnTheDrawings) {
     const Accessible held(object);
     EXPECT_EQ(nameOf(held, which.lVal), L"3 temps 3+2+2");
     EXPECT_TRUE(stateOf(held, which.lVal) & STATE_SYSTEM_FOCUSED);
+}
+
+// While a metre plays, the thread waits out each note; the clock then runs the wait's task
+// (serveDuringWait), which takes the arrows at once and leaves every other key for later.
+TEST(FormAccessible, AnArrowWhileAMetrePlaysMovesTheFrameBeforeTheSoundingNoteEnds) {
+    FormFixture f;
+    f.nextQuestionIs(1);
+    const EventLog log;
+    std::vector<std::size_t> notes_sent_at_focus;
+    EventLog::on_event = [&](const EventLog::Event& e) {
+        if (e.event == EVENT_OBJECT_FOCUS && e.window == f.form.Image1->window())
+            notes_sent_at_focus.push_back(f.port.noteOnTimes().size());
+    };
+    const std::int64_t keys_at = f.clock.now() + 700;
+    int frame_in_the_wait = -1;
+    int right_in_the_wait = -1;
+    f.clock.at(keys_at, [&] {
+        const HWND window = f.form.window();
+        PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 1);   // cell 1
+        PostMessageW(window, WM_KEYUP, VK_RIGHT, 1);
+        PostMessageW(window, WM_KEYDOWN, VK_RETURN, 1);  // answers with cell 1, after the note
+        PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 1);   // waits for the Return
+        EXPECT_TRUE(win32::serveDuringWait());
+        frame_in_the_wait = f.form.Image1->focusCell();
+        right_in_the_wait = f.record().nbjustes;
+    });
+    f.clickAt(keys_at + 5000, *f.form.BitBtn3);  // in case the answer never came
+    f.key(VK_SPACE);
+    win32::processPendingMessages();
+    EXPECT_EQ(frame_in_the_wait, 1);
+    EXPECT_EQ(right_in_the_wait, 0);
+    // The focus event came inside the note's wait: no note after the keys had been sent yet.
+    std::size_t notes_by_the_keys = 0;
+    for (const std::int64_t at : f.port.noteOnTimes()) notes_by_the_keys += at <= keys_at ? 1 : 0;
+    ASSERT_GE(notes_sent_at_focus.size(), 2u);
+    EXPECT_GT(notes_by_the_keys, 0u);
+    EXPECT_EQ(notes_sent_at_focus.front(), notes_by_the_keys);
+    // Return answered with the frame's cell as it stood when it was pressed; then the arrow.
+    EXPECT_EQ(f.record().nbjustes, 1);
+    EXPECT_EQ(f.record().clic, 1);
+    EXPECT_EQ(f.form.Image1->focusCell(), 2);
 }
 
 TEST(FormAccessible, ACaptionChangeIsANameChangeOfItsLabel) {
