@@ -2,7 +2,9 @@
 # The running program read by another process as a screen reader reads it (MSAA through
 # AccessibleObjectFromWindow, tests/windows/msaa_reader.cpp): the buttons, the scoreboard, the
 # board's 30 drawings by their metres' names with a press as their action; the question
-# button's action, done from there, asks a question.
+# button's action, done from there, asks a question. Then a reader that listens from before the
+# window shows, as one that runs does, hears the pupil's keys answered: an arrow while a metre
+# plays named at once.
 set -uo pipefail
 source "$BATTUES_SOURCE_DIR/tests/e2e/test_env.sh"
 source "$BATTUES_SOURCE_DIR/tests/e2e/window_helpers.sh"
@@ -47,4 +49,37 @@ PY
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers Escape ctrl+q
 app_wait_end 15 || fail "the program did not end after Ctrl+Q"
+
+# The keys, pressed by the reader on its own clock (ms after the window is read): a question,
+# three arrows while its metre plays, Return on the frame's cell, Escape, F1, Ctrl+Q.
+keys="SPACE@1000,RIGHT@3000,RIGHT@3600,DOWN@4200,RETURN@5200,ESCAPE@6400,F1@7400,CTRLQ@9000"
+wine "$BATTUES_BUILD_DIR/tests/windows/msaa_reader.exe" --listen-ms 11000 --keys "$keys" \
+  >"$ENV_DIR/heard.txt" 2>"$ENV_DIR/listener.log" &
+reader=$!
+env_track_pid "$reader"
+env_wait_for grep -q '^listening' "$ENV_DIR/heard.txt" || fail "the reader did not start: $(cat "$ENV_DIR/listener.log")"
+win_app_start
+win_dismiss_box || fail "no box before the window: $(cat "$ENV_DIR/app.log")"
+window=$(win_window 640x480) || fail "no main window"
+xdotool windowfocus --sync "$window" 2>/dev/null
+wait "$reader" || fail "the reader failed: $(cat "$ENV_DIR/heard.txt" "$ENV_DIR/listener.log")"
+app_wait_end 15 || fail "the program did not end after the reader's Ctrl+Q"
+tr -d '\r' <"$ENV_DIR/heard.txt" >"$ENV_DIR/heard_lf.txt"
+/usr/bin/python3 - "$ENV_DIR/heard_lf.txt" <<'PY' || fail "unexpected hearing: $(cat "$ENV_DIR/heard_lf.txt")"
+import sys
+lines = [l.split(" | ") for l in open(sys.argv[1], encoding="utf-8").read().splitlines()]
+keys = [(int(f[1]), f[2]) for f in lines if f[0] == "key"]
+events = [(int(f[1]), f[2], f[3], f[4] if len(f) > 4 else "") for f in lines if f[0] == "event"]
+alerts = [(at, name) for at, kind, name, _ in events if kind == "alert"]
+def after(at, kind):
+    return next(e for e in events if e[1] == kind and e[0] >= at)
+# Each arrow while the metre plays is told within 0.3 s of the key; the frame ends on cell 8.
+for at, key in keys:
+    if key in ("RIGHT", "DOWN"):
+        focus = after(at, "focus")
+        print("arrow -> focus: %d ms (%s)" % (focus[0] - at, focus[2]))
+        assert focus[0] - at <= 300, (key, at, focus)
+assert after(next(at for at, key in keys if key == "DOWN"), "focus")[2] == "3 temps 3+3+2"
+PY
+grep -E '^(key|event [|] [0-9]+ [|] (alert|focus))' "$ENV_DIR/heard_lf.txt"
 echo "PASS"
