@@ -58,6 +58,7 @@ std::string_view keyNameOf(int key) {
         case Qt::Key_Right: return key_name::right;
         case Qt::Key_Up: return key_name::up;
         case Qt::Key_Down: return key_name::down;
+        case Qt::Key_F1: return key_name::f1;
         default: return {};
     }
 }
@@ -317,6 +318,10 @@ void TForm1::answerWithFocusCell() {
     const int cell = Image1->focusCell();
     if (cell != no_focus_cell) Image1->pressCell(cell);
 }
+
+void TForm1::tellKeys() { exercise().tellKeys(); }
+
+void TForm1::tellScoreboard() { exercise().tellScoreboard(); }
 
 void TForm1::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);

@@ -116,6 +116,8 @@ private:
     // Return on the board: a press in the middle of the focus frame's cell, as the mouse would
     // make it (over the highlight, it does nothing).
     void answerWithFocusCell() override;
+    void tellKeys() override;
+    void tellScoreboard() override;
     GlyphButton* button(WindowButton which) const;
     // Moves the keyboard's focus frame to `cell`, which then has the accessible focus too, so
     // that a screen reader names it at once.

@@ -11,6 +11,7 @@
 #include "exercise/exercise_settings.h"
 #include "exercise/exercise_view.h"
 #include "exercise/score_record.h"
+#include "exercise/speech_gate.h"
 #include "midi/tmidi.h"
 #include "rhythm/rhythm_player.h"
 
@@ -60,9 +61,18 @@ public:
     void BitBtn4Click();  // loudspeaker: replay the metre
     void Audition();      // plays the current metre
 
+    // --- screen readers (question_cycle.cpp) ---
+    // Tell the keys (at the start, after the window's name, and on F1) and the whole scoreboard
+    // in one sentence (the scoreboard key). Held while a metre sounds, as every text the
+    // exercise tells (exercise/speech_gate.h).
+    void tellKeys();
+    void tellScoreboard();
+
     // --- quitting (quit.cpp) ---
     // Quit button: stops the playback, saves the exercise's line once when a question was
-    // asked, then closes the window; a failed save shows its error and keeps the window open.
+    // asked, tells "Résultats enregistrés" (or that nothing was to save), then closes the
+    // window, which should let a screen reader speak it first; a failed save shows its error
+    // and keeps the window open.
     void BitBtn5Click();
     // Appends the exercise's line to the results file; throws ResultsFileError.
     void Sauveresul();
@@ -91,10 +101,11 @@ private:
     // The metre of the next question, after the one just taken: a teacher's set draws its next
     // round once the last is used up.
     void advanceOrder();
-    // Shows the closed question's answer under the board and tells it (`speech`); after the last
-    // question of a teacher's exercise, also that the exercise is over with its grade, and the
-    // question button disabled.
-    void showOutcome(const std::string& answer, const std::string& speech);
+    enum class Outcome { right, given_up };
+    // Shows the closed question's answer under the board and tells it with the grade; after the
+    // last question, tells that the exercise is over with the whole scoreboard, and for a
+    // teacher's exercise shows it with its grade and disables the question button.
+    void showOutcome(const std::string& answer, Outcome outcome);
 
     ExerciseView& view_;
     TMidi& midi_;
@@ -103,12 +114,15 @@ private:
     std::filesystem::path results_file_;
     RhythmPlayer player_;
     const ExerciseSettings settings_;
+    // Every text told to screen readers goes through it; declared after the record it reads.
     // The full exercise keeps its order build and its end as they always were.
     const bool full_exercise_;
     // The question order's draws, seeded afresh by every init().
     SeededDraw order_draw_{0};
 
     ScoreRecord record_;
+    SpeechGate speech_{[this](const std::string& text) { view_.announce(text); },
+                       [this] { return record_.arret; }};
     CurrentMetre metre_;
     // Set while a right answer is being closed: a press or STOP handled in its message
     // processing only stops the playback.

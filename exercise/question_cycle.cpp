@@ -2,7 +2,9 @@
 #include "common/number_text.h"
 #include "exercise/exercise.h"
 #include "exercise/outcome_speech.h"
+#include "exercise/window_keys.h"
 #include "exercise/question_order.h"
+#include "exercise/scoreboard_speech.h"
 #include "rhythm/metre_catalogue.h"
 
 namespace battues {
@@ -21,19 +23,24 @@ void Exercise::advanceOrder() {
         shuffleRound(settings_.battues, record_.battue, record_.ordre, record_.rang, order_draw_);
 }
 
-void Exercise::showOutcome(const std::string& answer, const std::string& speech) {
-    if (full_exercise_ || questionsRemain()) {
+void Exercise::showOutcome(const std::string& answer, Outcome outcome) {
+    const bool over = !questionsRemain();
+    // The last outcome tells the whole scoreboard, its grade included.
+    const std::string tail = over ? exerciseOverSpeech(record_, separator())
+                                  : gradeSpeech(record_.moyenne, separator());
+    const std::string speech = outcome == Outcome::right ? rightAnswerSpeech(answer, tail)
+                                                         : givenUpSpeech(answer, tail);
+    if (full_exercise_ || !over) {
         view_.setCaption(Caption::Label9, answer);
-        view_.announce(speech);
+        speech_.say(speech);
         return;
     }
     // A teacher's exercise is over: the question button stays in sight, disabled, so the
     // pupil sees that no question is left.
     view_.setButtonVisible(ExerciseButton::BitBtn1, true);
     view_.setButtonEnabled(ExerciseButton::BitBtn1, false);
-    const std::string grade = gradeText(record_.moyenne, separator());
-    view_.setCaption(Caption::Label9, exerciseOverCaption(grade));
-    view_.announce(withExerciseOver(speech, grade));
+    view_.setCaption(Caption::Label9, exerciseOverCaption(gradeText(record_.moyenne, separator())));
+    speech_.say(speech);
 }
 
 void Exercise::BitBtn1Click() {
@@ -61,7 +68,9 @@ void Exercise::BitBtn1Click() {
     advanceOrder();
     const std::string name = nombattue(record_.battue);
     if (!name.empty()) record_.reponse = name;
-    view_.announce(newQuestionSpeech(record_.nbquestions));
+    // "question N" is not told: any speech here would cover the metre's first click, the one
+    // that starts the cycle, and waiting for it to be heard would delay every metre. The clicks
+    // answer the key, and the question's number is in the scoreboard's sentence.
     Audition();
 }
 
@@ -80,14 +89,13 @@ void Exercise::verifie() {
         closing_right_answer_ = false;
         if (questionsRemain()) view_.setButtonVisible(ExerciseButton::BitBtn1, true);
         note();
-        showOutcome(record_.reponse,
-                    rightAnswerSpeech(record_.reponse, full_exercise_ && !questionsRemain()));
+        showOutcome(record_.reponse, Outcome::right);
     } else {
         midi_.erreur();
         ++record_.nbfausses;
         affiche();
         note();
-        view_.announce(wrongAnswerSpeech());
+        speech_.say(wrongAnswerSpeech(gradeSpeech(record_.moyenne, separator())));
     }
 }
 
@@ -111,16 +119,24 @@ void Exercise::BitBtn3Click() {
     if (record_.nbquestions != question) return;
     const std::string answer = nombattue(record_.battue);
     // Told before the signal, which holds the thread for half a second.
-    showOutcome(answer, givenUpSpeech(answer, full_exercise_ && !questionsRemain()));
+    showOutcome(answer, Outcome::given_up);
     midi_.hasard();
 }
 
 void Exercise::BitBtn4Click() {
     // Lights on the answer's drawing would give an open question away.
     PlaybackWatcher* lights = record_.attente ? nullptr : view_.closedQuestionLights(record_.battue);
+    const SpeechGate::Metre sounding(speech_);
     player_.Audition(metre_, record_.arret, record_.nbquestions, lights);
 }
 
-void Exercise::Audition() { player_.Audition(metre_, record_.arret, record_.nbquestions); }
+void Exercise::Audition() {
+    const SpeechGate::Metre sounding(speech_);
+    player_.Audition(metre_, record_.arret, record_.nbquestions);
+}
+
+void Exercise::tellKeys() { speech_.say(keysSpeech()); }
+
+void Exercise::tellScoreboard() { speech_.say(scoreboardSpeech(record_, separator())); }
 
 }  // namespace battues

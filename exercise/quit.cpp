@@ -1,11 +1,16 @@
 // Quitting: the results line at most once per run, however the program is closed.
 #include "exercise/exercise.h"
+#include "exercise/outcome_speech.h"
 #include "results/results_file.h"
 
 namespace battues {
 
 void Exercise::BitBtn5Click() {
-    if (saveOnQuit()) view_.closeWindow();
+    const bool anything_to_save = record_.nbquestions > 0;
+    if (!saveOnQuit()) return;
+    // The playback is told to stop by now, so this is told at once.
+    speech_.say(anything_to_save ? resultsSavedSpeech() : nothingToSaveSpeech());
+    view_.closeWindow();
 }
 
 bool Exercise::windowClosing() { return saveOnQuit(); }

@@ -29,6 +29,8 @@ constexpr std::array key_map{
     KeyBinding{"R", Modifiers::none, false, KeyAction::replay},
     KeyBinding{key_name::escape, Modifiers::none, false, KeyAction::give_up},
     KeyBinding{key_name::enter, Modifiers::none, false, KeyAction::answer_with_focus},
+    KeyBinding{key_name::f1, Modifiers::none, false, KeyAction::tell_keys},
+    KeyBinding{scoreboard_key, Modifiers::none, false, KeyAction::tell_scoreboard},
 };
 
 bool modifiersMatch(Modifiers wanted, const KeyPress& press) {
@@ -72,8 +74,16 @@ bool handleKey(const KeyPress& press, KeyTarget& target) {
         case KeyAction::focus_down: target.moveFocusFrame(BoardArrow::down); return true;
         case KeyAction::answer_with_focus: target.answerWithFocusCell(); return true;
         case KeyAction::quit: target.clickButton(WindowButton::quit); return true;
+        case KeyAction::tell_keys: target.tellKeys(); return true;
+        case KeyAction::tell_scoreboard: target.tellScoreboard(); return true;
     }
     return false;
+}
+
+std::string keysSpeech() {
+    return "Touches : Espace, une question, ou la réécoute. Flèches et Entrée, répondre sur la "
+           "grille. R, réécouter. Échap, abandonner. N, la note et le score. F1, ces touches. "
+           "Contrôle Q, enregistrer et quitter.";
 }
 
 }  // namespace battues

@@ -3,6 +3,7 @@
 // names its platform's key by the core's key name (a letter "A" to "Z", or one of key_name's
 // names) and hands the press here; so a new key or a new action touches this table only.
 
+#include <string>
 #include <string_view>
 
 #include "exercise/board_focus.h"
@@ -17,6 +18,7 @@ inline constexpr std::string_view left = "Left";
 inline constexpr std::string_view right = "Right";
 inline constexpr std::string_view up = "Up";
 inline constexpr std::string_view down = "Down";
+inline constexpr std::string_view f1 = "F1";
 }  // namespace key_name
 
 // One press of a key, as the window saw it.
@@ -41,7 +43,18 @@ enum class KeyAction {
     focus_down,
     answer_with_focus,  // Return: a press in the middle of the focus frame's cell
     quit,               // the quit button, with its save
+    tell_keys,          // F1: the keys told again
+    tell_scoreboard,    // N (for "note"): the whole scoreboard told in one sentence
 };
+
+// The scoreboard key: N, for "note", the word a French pupil uses for the grade, which is what
+// the sentence leads to. It is none of Space, R, Escape, the arrows, Return or Ctrl+Q, and a
+// screen reader's own keys all hold its modifier (Insert or Caps Lock), so a plain N reaches us.
+inline constexpr std::string_view scoreboard_key = "N";
+
+// The keys, told once at the start (after the window's name) and again on F1: what each does,
+// in the table's order of importance.
+std::string keysSpeech();
 
 // What a key does: the first binding of the table that the press matches.
 KeyAction actionOfKey(const KeyPress& press);
@@ -57,6 +70,10 @@ public:
     virtual void clickButton(WindowButton button) = 0;
     virtual void moveFocusFrame(BoardArrow arrow) = 0;
     virtual void answerWithFocusCell() = 0;
+    // Tell a screen reader the keys (Exercise::tellKeys) and the scoreboard
+    // (Exercise::tellScoreboard); nothing changes on screen.
+    virtual void tellKeys() = 0;
+    virtual void tellScoreboard() = 0;
 };
 
 // Runs what the press does on `target`; false when the key is none of the table's (the window

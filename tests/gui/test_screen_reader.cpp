@@ -195,8 +195,8 @@ void ScreenReaderTest::outcomesAreToldAsNewNotificationsAndNothingChangesForTheE
     f.pressCellAt(f.clock.now() + 300, 16);
     QTest::mouseClick(f.form.BitBtn1, Qt::LeftButton);
     QCOMPARE(notificationsShown(),
-             (QStringList{"question 1", "faux", "abandon : " + metreName(12), "question 2",
-                          "juste : " + metreName(16)}));
+             (QStringList{"faux. Note : 0 sur 20", "abandon : " + metreName(12) + ". Note : 0 sur 20",
+                          "juste : " + metreName(16) + ". Note : 6,7 sur 20"}));
     // Each outcome is a notification of its own, in the status bar that the frame ends with,
     // which holds the last one; the earlier ones can still be read.
     const auto shown = sentOfType(QAccessible::ObjectShow);
@@ -212,9 +212,9 @@ void ScreenReaderTest::outcomesAreToldAsNewNotificationsAndNothingChangesForTheE
     QCOMPARE(status_bar->child(0), notifications.back());
     QCOMPARE(status_bar->indexOfChild(notifications.back()), 0);
     QCOMPARE(notifications.back()->parent(), status_bar);
-    QCOMPARE(notifications.front()->child(0)->text(QAccessible::Name), QString("question 1"));
+    QCOMPARE(notifications.front()->child(0)->text(QAccessible::Name), QString("faux. Note : 0 sur 20"));
     QCOMPARE(notifications.front()->child(0)->role(), QAccessible::StaticText);
-    QCOMPARE(f.form.lastSpokenOutcome(), "juste : " + metreName(16));
+    QCOMPARE(f.form.lastSpokenOutcome(), "juste : " + metreName(16) + ". Note : 6,7 sur 20");
     // Told, not drawn.
     const QImage before = f.form.grab().toImage();
     f.form.announce("faux");

@@ -50,7 +50,7 @@ TEST(QuestionCycle, RightAnswerWhileThePlaybackRuns) {
     EXPECT_TRUE(f.view.isShown(ExerciseButton::BitBtn4));
     EXPECT_EQ(r.reflexion, 1);  // the press was handled a second after the question (+ one note)
     EXPECT_EQ(f.view.caption(Caption::Label8), "Moyenne  : 20");
-    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"question 1", "juste : 2 temps 3+2"}));
+    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"juste : 2 temps 3+2. Note : 20 sur 20"}));
 }
 
 TEST(QuestionCycle, WrongAnswerStopsThePlaybackAndLeavesTheQuestionOpen) {
@@ -71,7 +71,7 @@ TEST(QuestionCycle, WrongAnswerStopsThePlaybackAndLeavesTheQuestionOpen) {
     EXPECT_EQ(f.view.caption(Caption::Label7), "Réflexion moy.: 0 sec.");
     EXPECT_EQ(f.view.caption(Caption::Label8), "Moyenne  : 0");
     EXPECT_EQ(r.reflexion, 0);
-    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"question 1", "faux"}));
+    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"faux. Note : 0 sur 20"}));
 }
 
 TEST(QuestionCycle, TwoWrongThenRightCountsTheTimeToTheRightPress) {
@@ -94,7 +94,8 @@ TEST(QuestionCycle, TwoWrongThenRightCountsTheTimeToTheRightPress) {
     EXPECT_EQ(r.reflexion, right_press_ms / 1000);
     // Each wrong press is told, the second as the first.
     EXPECT_EQ(f.view.announcements,
-              (std::vector<std::string>{"question 1", "faux", "faux", "juste : 4 temps réguliers"}));
+              (std::vector<std::string>{"faux. Note : 0 sur 20", "faux. Note : 0 sur 20",
+                                        "juste : 4 temps réguliers. Note : 6,7 sur 20"}));
 }
 
 TEST(QuestionCycle, StopGivesUpShowsTheAnswerThenPlaysTenRandomNotes) {
@@ -111,7 +112,7 @@ TEST(QuestionCycle, StopGivesUpShowsTheAnswerThenPlaysTenRandomNotes) {
     EXPECT_EQ(f.view.highlight_top, 17 + 4 * 81);
     EXPECT_EQ(f.view.caption(Caption::Label9), "12 temps 3+3+3+3");
     EXPECT_EQ(f.view.caption(Caption::Label8), "Moyenne  : 0");
-    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"question 1", "abandon : 12 temps 3+3+3+3"}));
+    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"abandon : 12 temps 3+3+3+3. Note : 0 sur 20"}));
     EXPECT_TRUE(f.view.isShown(ExerciseButton::BitBtn1));
     EXPECT_FALSE(f.view.isShown(ExerciseButton::BitBtn3));
     const auto notes = f.port.noteOns();
@@ -140,7 +141,7 @@ TEST(QuestionCycle, LoudspeakerReplaysAtTheSameTempoAndChangesNoCounter) {
     EXPECT_EQ(after.nbabandons, before.nbabandons);
     EXPECT_EQ(after.reflexion, before.reflexion);
     EXPECT_TRUE(f.view.highlight_shown);
-    EXPECT_EQ(f.view.announcements.size(), 2u);  // the question and its give-up: a replay tells nothing
+    EXPECT_EQ(f.view.announcements.size(), 1u);  // the give-up: a replay tells nothing
 }
 
 TEST(QuestionCycle, PressWithNoQuestionOpenOnlyStopsAReplay) {
@@ -157,7 +158,7 @@ TEST(QuestionCycle, PressWithNoQuestionOpenOnlyStopsAReplay) {
     EXPECT_TRUE(std::all_of(notes.begin(), notes.end(), isRhythmNote));
     EXPECT_EQ(f.exercise.record().nbjustes, before.nbjustes);
     EXPECT_EQ(f.exercise.record().nbfausses, before.nbfausses);
-    EXPECT_EQ(f.view.announcements.size(), 2u);
+    EXPECT_EQ(f.view.announcements.size(), 1u);
 }
 
 TEST(QuestionCycle, AQuestionIsClosedOnceWhateverIsPressedWhileItCloses) {
@@ -185,7 +186,7 @@ TEST(QuestionCycle, AQuestionIsClosedOnceWhateverIsPressedWhileItCloses) {
     EXPECT_EQ(countRuns(f.port.noteOns(), erreur_notes), 0);
     EXPECT_EQ(r.reflexion, 1);
     EXPECT_EQ(f.view.caption(Caption::Label9), "3 temps 3+2+2");
-    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"question 1", "juste : 3 temps 3+2+2"}));
+    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"juste : 3 temps 3+2+2. Note : 20 sur 20"}));
 }
 
 TEST(QuestionCycle, NextQuestionAskedWhileStopClosesTheLastDoesNotGiveItsAnswerAway) {
@@ -206,8 +207,8 @@ TEST(QuestionCycle, NextQuestionAskedWhileStopClosesTheLastDoesNotGiveItsAnswerA
     EXPECT_TRUE(r.attente);  // the second question played to its end and waits for an answer
     EXPECT_EQ(f.view.caption(Caption::Label9), "");
     EXPECT_FALSE(f.view.highlight_shown);
-    // Nor is it told: only the two questions are.
-    EXPECT_EQ(f.view.announcements, (std::vector<std::string>{"question 1", "question 2"}));
+    // Nor is it told (and a question's number never is: it would cover the first click).
+    EXPECT_TRUE(f.view.announcements.empty());
     // What was heard last is the new metre's closing note, not the give-up signal.
     const auto notes = f.port.noteOns();
     EXPECT_EQ(std::vector<int>(notes.end() - 4, notes.end()), (std::vector<int>{84, 72, 72, 84}));
@@ -252,8 +253,14 @@ TEST(QuestionCycle, TheLastQuestionClosedTellsTheExerciseIsOver) {
         else f.stopAt(f.clock.now() + 10);
         f.exercise.BitBtn1Click();
         const std::string outcome = (answer_right ? "juste : " : "abandon : ") + nombattue(last);
-        EXPECT_EQ(f.view.announcements,
-                  (std::vector<std::string>{"question 30", outcome + ". Exercice terminé"}));
+        ASSERT_EQ(f.view.announcements.size(), 1u);
+        const std::string& told = f.view.announcements.front();
+        // The whole scoreboard follows, with the grade said once.
+        const std::string over = outcome + ". Exercice terminé. 30 questions, " +
+                                 (answer_right ? "1 juste, 0 fausse, 29 abandons. Note : 0,7 sur 20."
+                                               : "0 juste, 0 fausse, 30 abandons. Note : 0 sur 20.");
+        EXPECT_EQ(told.substr(0, over.size()), over);
+        EXPECT_NE(told.find(" Réflexion moyenne : "), std::string::npos) << told;
     }
 }
 

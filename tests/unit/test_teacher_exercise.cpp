@@ -122,14 +122,15 @@ struct EndCase {
     const char* outcomes;  // one letter a question: R answered right, S given up
     std::string grade;
     std::string last_speech;  // before the end's words
+    std::string spoken_grade;
 };
 
 TEST(TeacherExercise, AfterTheLastQuestionTheButtonIsDisabledAndTheGradeShownAndTold) {
     const EndCase cases[] = {
-        {"SSSR", "5", "juste : "},
-        {"RRS", "13,33", "abandon : "},
-        {"S", "0", "abandon : "},
-        {"R", "20", "juste : "},
+        {"SSSR", "5", "juste : ", "5"},
+        {"RRS", "13,33", "abandon : ", "13,3"},
+        {"S", "0", "abandon : ", "0"},
+        {"R", "20", "juste : ", "20"},
     };
     for (const EndCase& end : cases) {
         SCOPED_TRACE(end.outcomes);
@@ -147,11 +148,13 @@ TEST(TeacherExercise, AfterTheLastQuestionTheButtonIsDisabledAndTheGradeShownAnd
         }
         const std::string last = nombattue(f.exercise.record().battue);
         const auto& told = f.view.announcements;
-        ASSERT_GE(told.size(), 2u);
+        ASSERT_GE(told.size(), 1u);
         for (std::size_t k = 0; k + 1 < told.size(); ++k)
             EXPECT_EQ(told[k].find("terminé"), std::string::npos) << told[k];
-        EXPECT_EQ(told.back(), end.last_speech + last + ". Exercice terminé, note : " + end.grade +
-                                   " sur 20");
+        const std::string over = end.last_speech + last + ". Exercice terminé. ";
+        EXPECT_EQ(told.back().substr(0, over.size()), over);
+        EXPECT_NE(told.back().find("Note : " + end.spoken_grade + " sur 20."), std::string::npos)
+            << told.back();
         EXPECT_EQ(f.view.caption(Caption::Label9), "Exercice terminé : " + end.grade + "/20");
         EXPECT_TRUE(f.view.isShown(ExerciseButton::BitBtn1));
         EXPECT_FALSE(f.view.isEnabled(ExerciseButton::BitBtn1));

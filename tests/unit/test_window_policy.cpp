@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exercise/board_focus.h"
+#include "exercise/input_during_notes.h"
 #include "exercise/title_strip.h"
 #include "exercise/window_keys.h"
 
@@ -38,6 +39,11 @@ TEST(KeyMap, EachKeyDoesItsActionOnlyWithItsModifiers) {
         {{"Q", true, false, false, true}, KeyAction::none},
         {{"A"}, KeyAction::none},
         {{""}, KeyAction::none},
+        {{key_name::f1}, KeyAction::tell_keys},
+        {{key_name::f1, false, false, false, true}, KeyAction::none},
+        {{"N"}, KeyAction::tell_scoreboard},
+        {{"N", true}, KeyAction::none},  // Ctrl+N, Shift+N: a screen reader's or another's
+        {{"N", false, true}, KeyAction::none},
     };
     for (const KeyCase& each : cases)
         EXPECT_EQ(actionOfKey(each.press), each.action)
@@ -53,6 +59,9 @@ struct RecordingTarget final : KeyTarget {
     std::vector<WindowButton> clicks;
     std::vector<BoardArrow> moves;
     int answers = 0;
+    std::vector<std::string> told;
+    // Every action in the order it ran: "click", "move", "answer", "keys", "scoreboard".
+    std::vector<std::string> actions;
 
     bool buttonAvailable(WindowButton button) const override {
         switch (button) {
@@ -63,10 +72,85 @@ struct RecordingTarget final : KeyTarget {
         }
         return false;
     }
-    void clickButton(WindowButton button) override { clicks.push_back(button); }
-    void moveFocusFrame(BoardArrow arrow) override { moves.push_back(arrow); }
-    void answerWithFocusCell() override { ++answers; }
+    void clickButton(WindowButton button) override {
+        clicks.push_back(button);
+        actions.push_back("click");
+    }
+    void moveFocusFrame(BoardArrow arrow) override {
+        moves.push_back(arrow);
+        actions.push_back("move");
+    }
+    void answerWithFocusCell() override {
+        ++answers;
+        actions.push_back("answer");
+    }
+    void tellKeys() override { actions.push_back("keys"); }
+    void tellScoreboard() override { actions.push_back("scoreboard"); }
 };
+
+TEST(KeyMap, F1AndTheScoreboardKeyTellWithoutTouchingTheWindow) {
+    RecordingTarget window;
+    EXPECT_TRUE(handleKey({key_name::f1}, window));
+    EXPECT_TRUE(handleKey({scoreboard_key}, window));
+    EXPECT_EQ(window.actions, (std::vector<std::string>{"keys", "scoreboard"}));
+    // The keys' sentence names every key of the table a pupil needs.
+    const std::string keys = keysSpeech();
+    for (const char* named : {"Espace", "Flèches et Entrée", "R,", "Échap", "N,", "F1", "Contrôle Q"})
+        EXPECT_NE(keys.find(named), std::string::npos) << named;
+}
+
+// Keys while a metre's note sounds: arrows at once, the rest after the note, in order.
+TEST(InputDuringNotes, ArrowsActInTheWaitAndTheRestWaitsInOrder) {
+    struct Step {
+        std::vector<KeyPress> in_wait;          // pressed during one note's wait
+        std::vector<std::string> during;        // what ran before the wait ended
+        std::vector<std::string> after;         // what ran at the message processing after it
+    };
+    const Step steps[] = {
+        {{{key_name::right}, {key_name::down}}, {"move", "move"}, {}},
+        {{{key_name::enter}}, {}, {"answer"}},
+        {{{key_name::space}, {key_name::escape}}, {}, {"click", "click"}},
+        // An arrow after a Return waits for it, and the arrows after that one too.
+        {{{key_name::right}, {key_name::enter}, {key_name::left}, {key_name::up}},
+         {"move"},
+         {"answer", "move", "move"}},
+        {{{key_name::f1}, {"N"}}, {}, {"keys", "scoreboard"}},
+    };
+    for (const Step& step : steps) {
+        RecordingTarget window;
+        window.stop_shown = true;
+        InputDuringNotes input(window);
+        {
+            const InputDuringNotes::Wait wait(input);
+            for (const KeyPress& press : step.in_wait) EXPECT_TRUE(input.key(press));
+            EXPECT_EQ(window.actions, step.during);
+            EXPECT_FALSE(input.runWaiting());  // not inside the wait
+        }
+        EXPECT_EQ(input.runWaiting(), !step.after.empty());
+        std::vector<std::string> all = step.during;
+        all.insert(all.end(), step.after.begin(), step.after.end());
+        EXPECT_EQ(window.actions, all);
+        EXPECT_FALSE(input.anythingWaiting());
+    }
+}
+
+TEST(InputDuringNotes, OtherInputWaitsWithTheKeysAndRunsFirstOutsideAWait) {
+    RecordingTarget window;
+    InputDuringNotes input(window);
+    std::vector<std::string>& actions = window.actions;
+    EXPECT_FALSE(input.key({"Z"}));  // not ours: nothing waits, the window passes it on
+    {
+        const InputDuringNotes::Wait wait(input);
+        input.act([&] { actions.push_back("press"); });
+        EXPECT_TRUE(input.key({key_name::left}));  // after a press: it waits
+        EXPECT_TRUE(actions.empty());
+    }
+    // A key outside a wait runs what waited first.
+    EXPECT_TRUE(input.key({key_name::enter}));
+    EXPECT_EQ(actions, (std::vector<std::string>{"press", "move", "answer"}));
+    input.act([&] { actions.push_back("close"); });  // nothing waits, no wait: at once
+    EXPECT_EQ(actions.back(), "close");
+}
 
 TEST(KeyMap, SpaceAsksWhileTheQuestionButtonShowsAndReplaysOnceItIsHidden) {
     RecordingTarget window;

@@ -343,9 +343,11 @@ TEST(FormAccessible, EachOutcomeIsAnAlertThatNamesIt) {
     f.clickAt(f.clock.now() + 900, *f.form.BitBtn3);  // given up, while "faux" still sounds
     f.click(*f.form.BitBtn1);
     win32::processPendingMessages();
-    EXPECT_EQ(heard, (std::vector<std::wstring>{win32::toUtf16(newQuestionSpeech(1)),
-                                                win32::toUtf16(wrongAnswerSpeech()),
-                                                win32::toUtf16(givenUpSpeech("6 temps 3+3", false))}));
+    // A question's number is not told (it would cover the first click); each outcome carries
+    // the grade.
+    const std::string no_point = gradeSpeech(0, ",");
+    EXPECT_EQ(heard, (std::vector<std::wstring>{win32::toUtf16(wrongAnswerSpeech(no_point)),
+                                                win32::toUtf16(givenUpSpeech("6 temps 3+3", no_point))}));
 }
 
 // Windows' flag that a screen reader runs, set for one test.

@@ -359,6 +359,10 @@ void TForm1::moveFocusFrame(BoardArrow arrow) {
 
 void TForm1::answerWithFocusCell() { Image1->pressCell(Image1->focusCell()); }
 
+void TForm1::tellKeys() { exercise().tellKeys(); }
+
+void TForm1::tellScoreboard() { exercise().tellScoreboard(); }
+
 LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         // Any button counts alike; the second press of a double click is one more press.

@@ -112,6 +112,8 @@ private:
     void clickButton(WindowButton button) override;
     void moveFocusFrame(BoardArrow arrow) override;
     void answerWithFocusCell() override;
+    void tellKeys() override;
+    void tellScoreboard() override;
     GlyphButton& button(WindowButton which) const;
     SurfaceLabel& label(Caption which);
     GlyphButton& button(ExerciseButton which);
