@@ -79,7 +79,7 @@ std::wstring FormAccessible::name(long child) {
 long FormAccessible::role(long child) {
     if (child == CHILDID_SELF) return ROLE_SYSTEM_CLIENT;
     if (isButton(child)) return ROLE_SYSTEM_PUSHBUTTON;
-    if (child == board) return ROLE_SYSTEM_GROUPING;
+    if (child == board) return ROLE_SYSTEM_TABLE;
     if (child == outcome_alert) return ROLE_SYSTEM_ALERT;
     return ROLE_SYSTEM_STATICTEXT;
 }

@@ -9,12 +9,14 @@
 #include <string_view>
 
 #include "exercise/board_focus.h"
+#include "exercise/board_speech.h"
 #include "exercise/title_strip.h"
 #include "windows/platform/utf16.h"
 #include "windows/window/board_accessible.h"
 #include "windows/window/button_accessible.h"
 #include "windows/window/form_accessible.h"
 #include "windows/window/message_pump.h"
+#include "windows/window/screen_reader_queries.h"
 #include "windows/window/window_class.h"
 
 namespace battues::win32 {
@@ -50,6 +52,11 @@ constexpr const wchar_t* class_name = L"BattuesForm";
 constexpr LPARAM key_was_down = LPARAM{1} << 30;  // a held key repeating
 // Posted by a refused session end: its error is shown once the system has its answer.
 constexpr UINT show_session_end_error = WM_APP + 3;
+// Posted when the window shows: the keys are told once the window's name has been.
+constexpr UINT tell_keys_at_start = WM_APP + 4;
+// How long the window stays after the quit's "Résultats enregistrés" when a screen reader runs:
+// its focus would move to the next window at once, and that window's name would cut the words.
+constexpr int quit_speech_hold_ms = 1500;
 
 bool held(int virtual_key) { return GetKeyState(virtual_key) < 0; }
 
@@ -69,6 +76,7 @@ std::string_view keyNameOf(WPARAM key) {
         case VK_RIGHT: return key_name::right;
         case VK_UP: return key_name::up;
         case VK_DOWN: return key_name::down;
+        case VK_F1: return key_name::f1;
         default: return {};
     }
 }
@@ -184,8 +192,11 @@ void TForm1::createControls() {
                           [this] { exercise().BitBtn3Click(); });
     BitBtn4 = make_button(window_layout::speaker_button, pictures_.speaker, false,
                           [this] { exercise().BitBtn4Click(); });
-    BitBtn5 = make_button(window_layout::quit_button, pictures_.quit, true,
-                          [this] { exercise().BitBtn5Click(); });
+    BitBtn5 = make_button(window_layout::quit_button, pictures_.quit, true, [this] {
+        quitting_by_button_ = true;
+        exercise().BitBtn5Click();
+        quitting_by_button_ = false;
+    });
     BitBtn3->setVisible(false);
     for (GlyphButton* each : {BitBtn1.get(), BitBtn3.get(), BitBtn4.get(), BitBtn5.get()})
         each->accessible().setParent(accessible_);
@@ -224,6 +235,7 @@ void TForm1::showCentred() {
     SetWindowPos(window_, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(window_);
     SetFocus(window_);
+    PostMessageW(window_, tell_keys_at_start, 0, 0);
 }
 
 void TForm1::setErrorPresenter(std::function<void(const std::wstring&)> present) {
@@ -292,6 +304,9 @@ void TForm1::showError(const std::string& utf8) {
 }
 
 void TForm1::closeWindow() {
+    // The quit's words are heard before the window goes; meanwhile only the screen reader's
+    // questions are answered (the clock's waiting task), as during a note.
+    if (quitting_by_button_ && screenReaderRuns()) session_.clock().sleep(quit_speech_hold_ms);
     // As the main window's close does: gone from the screen now, and a quit message posted;
     // the loop ends once control is back in it, and the window is destroyed after it.
     ShowWindow(window_, SW_HIDE);
@@ -354,7 +369,15 @@ bool TForm1::buttonAvailable(WindowButton which) const {
 void TForm1::clickButton(WindowButton which) { button(which).click(); }
 
 void TForm1::moveFocusFrame(BoardArrow arrow) {
-    Image1->setFocusCell(cellAfterArrow(Image1->focusCell(), arrow, session_.settings()));
+    const int from = Image1->focusCell();
+    const int to = cellAfterArrow(from, arrow, session_.settings());
+    // At the board's edge the frame stays, and the pupil is told why nothing moved; at once,
+    // as the drawing's name is on a move, since it answers the pupil's own key.
+    if (to == from && from != no_focus_cell) {
+        announce(board_edge_word);
+        return;
+    }
+    Image1->setFocusCell(to);
 }
 
 void TForm1::answerWithFocusCell() { Image1->pressCell(Image1->focusCell()); }
@@ -385,6 +408,7 @@ LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
             closeWindow();
             return 0;
         case show_session_end_error: session_end_->showPendingError(); return 0;
+        case tell_keys_at_start: exercise().tellKeys(); return 0;
         default: break;
     }
     return DefWindowProcW(window, message, wparam, lparam);
