@@ -304,8 +304,8 @@ void TForm1::showError(const std::string& utf8) {
 }
 
 void TForm1::closeWindow() {
-    // The quit's words are heard before the window goes; meanwhile only the screen reader's
-    // questions are answered (the clock's waiting task), as during a note.
+    // The quit's words are heard before the window goes; meanwhile the screen reader's
+    // questions are answered, and nothing but the arrows is taken, as during a note.
     if (quitting_by_button_ && screenReaderRuns()) session_.clock().sleep(quit_speech_hold_ms);
     // As the main window's close does: gone from the screen now, and a quit message posted;
     // the loop ends once control is back in it, and the window is destroyed after it.
