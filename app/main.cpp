@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
 
     battues::SystemClock clock;
     // Often enough that a screen reader, which asks a dozen questions for one focus move,
-    // keeps up with the keys while a metre plays.
+    // keeps up with the keys while a metre plays, and an arrow moves the frame at once.
     constexpr std::chrono::milliseconds screen_reader_answer_period{1};
     clock.runWhileWaiting(battues::answerScreenReaderQueries, screen_reader_answer_period);
     battues::FluidSynthPort port;
@@ -80,6 +80,13 @@ int main(int argc, char* argv[]) {
         const std::unique_ptr<battues::ExerciseSession> session = battues::startExercise(
             {std::move(choice.settings), midi, clock, locale, battues::defaultResultsFile()});
         battues::TForm1 form(*session);
+        // While a metre's note sounds, the window takes its keys as well (arrows at once).
+        clock.runWhileWaiting(
+            [&form] {
+                battues::answerScreenReaderQueries();
+                return form.takeInputDuringWait();
+            },
+            screen_reader_answer_period);
         form.showCentred();
         // A logout, a shutdown, a terminal's Ctrl+C or its end, the session manager: each saves.
         battues::ProgramEnd program_end(form, std::cerr);
@@ -94,6 +101,7 @@ int main(int argc, char* argv[]) {
         port.prepareOutput();
         QApplication::exec();
         status = program_end.exitStatus();
+        clock.runWhileWaiting(battues::answerScreenReaderQueries, screen_reader_answer_period);
     }
     midi.ferme();
     return status;

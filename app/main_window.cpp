@@ -14,6 +14,7 @@
 
 #include "app/board_accessible.h"
 #include "app/board_navigation.h"
+#include "exercise/board_speech.h"
 #include "exercise/title_strip.h"
 
 // The pictures live in a static library, whose resources must be registered by hand.
@@ -122,6 +123,9 @@ TForm1::TForm1(ExerciseSession& session) : session_(session) {
         box.exec();
     };
     createControls();
+    waiting_input_.setSingleShot(true);
+    waiting_input_.setInterval(0);
+    connect(&waiting_input_, &QTimer::timeout, this, [this] { input_.runWaiting(); });
     beat_lights_ = std::make_unique<BeatLights>(this, Image1->geometry(), *Shape1, session_.clock());
     FormCreate();
 }
@@ -147,7 +151,9 @@ void TForm1::createControls() {
     Label11 = makeLabel(this, window_layout::label11, font);
     const ExerciseSettings& settings = session_.settings();
     Image1 = new BoardPicture(this, rectOf(window_layout::board), QPixmap(":/board.png"),
-                              [this](int x, int y) { exercise().FormMouseDown(x, y); },
+                              [this](int x, int y) {
+                                  input_.act([this, x, y] { exercise().FormMouseDown(x, y); });
+                              },
                               [&settings](int cell) { return settings.asks(cell); });
     Shape1 = new XorHighlight(this, rectOf(window_layout::first_highlight));
     BitBtn1 = makeButton(this, window_layout::question_button, QIcon(":/question.png"));
@@ -175,10 +181,10 @@ void TForm1::createControls() {
     Shape1->hide();
     BitBtn3->hide();
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { exercise().BitBtn1Click(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { exercise().BitBtn3Click(); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { exercise().BitBtn4Click(); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { exercise().BitBtn5Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { input_.act([this] { exercise().BitBtn1Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { input_.act([this] { exercise().BitBtn3Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { input_.act([this] { exercise().BitBtn4Click(); }); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { input_.act([this] { exercise().BitBtn5Click(); }); });
     setTabOrder(BitBtn1, BitBtn3);
     setTabOrder(BitBtn3, BitBtn4);
     setTabOrder(BitBtn4, BitBtn5);
@@ -258,13 +264,38 @@ PlaybackWatcher* TForm1::closedQuestionLights(std::int32_t battue) {
 int TForm1::boardLeft() const { return Image1->x(); }
 int TForm1::boardTop() const { return Image1->y(); }
 
-void TForm1::processMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TForm1::processMessages() {
+    // What was pressed during the last note came first.
+    input_.runWaiting();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool TForm1::takeInputDuringWait() {
+    {
+        const InputDuringNotes::Wait wait(input_);
+        // No timer and no socket: a timer's work or a signal's close is no input and waits
+        // for the note's end; the screen reader's bus is served through posted calls.
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers);
+    }
+    if (input_.anythingWaiting() && !waiting_input_.isActive()) waiting_input_.start();
+    return true;
+}
 
 void TForm1::showError(const std::string& utf8) {
     if (presentError_) presentError_(QString::fromStdString(utf8));
 }
 
-void TForm1::closeWindow() { close(); }
+void TForm1::closeWindow() {
+    // The quit has just been told: the window stays a moment, handling messages, so that the
+    // screen reader fetches the text and speaks it; then it closes.
+    quit_told_ = true;
+    if (!QAccessible::isActive()) {
+        close();
+        return;
+    }
+    QTimer::singleShot(quit_speech_ms, this, [this] { close(); });
+}
 
 void TForm1::announce(const std::string& utf8) { spoken_outcome_->tell(QString::fromStdString(utf8)); }
 
@@ -279,16 +310,20 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
     // Reached only where no control lies: the margin outside the frame, less the title strip.
     event->accept();
     const QPoint at = event->position().toPoint();
-    exercise().FormMouseDown(at.x(), at.y());
+    input_.act([this, at] { exercise().FormMouseDown(at.x(), at.y()); });
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (quit_told_) {
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const KeyPress press{keyNameOf(event->key()), modifiers.testFlag(Qt::ControlModifier),
                          modifiers.testFlag(Qt::ShiftModifier),
                          modifiers.testFlag(Qt::AltModifier) || modifiers.testFlag(Qt::MetaModifier),
                          event->isAutoRepeat()};
-    if (handleKey(press, *this))
+    if (input_.key(press))
         event->accept();
     else
         event->ignore();
@@ -311,7 +346,12 @@ bool TForm1::buttonAvailable(WindowButton which) const {
 void TForm1::clickButton(WindowButton which) { button(which)->click(); }
 
 void TForm1::moveFocusFrame(BoardArrow arrow) {
-    moveFocusFrame(cellAfterArrow(Image1->focusCell(), arrow, session_.settings()));
+    const int from = Image1->focusCell();
+    const int to = cellAfterArrow(from, arrow, session_.settings());
+    // At the board's edge the frame stays: said at once, as the drawing's name would be, so
+    // that the arrow is never met with silence.
+    if (to == from && from != no_focus_cell) spoken_outcome_->tell(QString::fromUtf8(board_edge_word));
+    moveFocusFrame(to);
 }
 
 void TForm1::answerWithFocusCell() {
@@ -326,7 +366,10 @@ void TForm1::tellScoreboard() { exercise().tellScoreboard(); }
 void TForm1::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     QTimer::singleShot(0, this, [this] {
-        if (hasFocus()) tellCellFocused();
+        if (!hasFocus()) return;
+        tellCellFocused();
+        // After the window's name, which the screen reader says as the window takes the focus.
+        tellKeysOnce();
     });
 }
 
@@ -342,7 +385,14 @@ void TForm1::accessibilityActiveChanged(bool active) {
         QAccessibleEvent window_focused(this, QAccessible::Focus);
         tell_assistive_(window_focused);
         tellCellFocused();
+        tellKeysOnce();
     });
+}
+
+void TForm1::tellKeysOnce() {
+    if (keys_told_ || !QAccessible::isActive()) return;
+    keys_told_ = true;
+    exercise().tellKeys();
 }
 
 void TForm1::moveFocusFrame(int cell) {
@@ -364,6 +414,12 @@ void TForm1::closeAtOnce() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A close asked during a note waits for the note's end, as a press does.
+    if (input_.inWait() && !closing_at_once_) {
+        event->ignore();
+        input_.act([this] { close(); });
+        return;
+    }
     // However the window is closed, the exercise is saved as by the quit button; a failed
     // save keeps the window open with its error, as the quit button does.
     if (closing_at_once_ || exercise().windowClosing())

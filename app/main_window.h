@@ -3,6 +3,7 @@
 // and the answer board. It forwards its events to the exercise and implements what the
 // exercise drives on it.
 
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "exercise/exercise.h"
 #include "exercise/exercise_setup.h"
 #include "exercise/exercise_view.h"
+#include "exercise/input_during_notes.h"
 #include "exercise/window_keys.h"
 #include "exercise/window_layout.h"
 
@@ -46,6 +48,15 @@ public:
     void setErrorPresenter(std::function<void(const QString&)> present);
     // Replaces where the window's own accessibility events go (tests record them).
     void setAccessibleEventSink(AccessibleEventSink sink) { tell_assistive_ = std::move(sink); }
+
+    // One step of a wait between two notes (the clock calls it every millisecond or so): the
+    // window's pending input is taken, so that an arrow moves the frame and is told to screen
+    // readers at once; every other key, click or close waits for the message processing after
+    // the note (exercise/input_during_notes.h). Always true: there is always input to look for.
+    bool takeInputDuringWait();
+    // How long the window stays after "Résultats enregistrés" is told at the quit, so that a
+    // screen reader has asked for the text and begun to speak it before the window goes.
+    static constexpr int quit_speech_ms = 1000;
 
     // The controls under their layout names, for the window tests.
     GlyphButton* BitBtn1;   // question button: ask a new question
@@ -124,6 +135,8 @@ private:
     void moveFocusFrame(int cell);
     // Tells assistive technologies that the frame's cell, if any, has the focus.
     void tellCellFocused();
+    // The keys, told once, after the window's name, when a screen reader listens.
+    void tellKeysOnce();
 
     AccessibleEventSink tell_assistive_ = toAssistiveTechnologies;
     ExerciseSession& session_;
@@ -132,6 +145,13 @@ private:
     std::function<void(const QString&)> presentError_;
     // Set by closeAtOnce: the window's close neither saves nor asks any more.
     bool closing_at_once_ = false;
+    // Set once the quit has been told: the window takes no more keys before it closes.
+    bool quit_told_ = false;
+    bool keys_told_ = false;
+    InputDuringNotes input_{*this};
+    // Runs the input that waited in a wait when no message processing follows (a key pressed
+    // while a signal sounded, after which the window is back in its loop).
+    QTimer waiting_input_;
 };
 
 }  // namespace battues

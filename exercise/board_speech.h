@@ -13,6 +13,12 @@ inline constexpr const char* board_role_word = "grille";
 // Told when an arrow would leave the board: the frame stays where it is.
 inline constexpr const char* board_edge_word = "bord";
 
+inline constexpr int board_rows = 5;
+inline constexpr int board_columns = 6;
+
+// The board's description: its kind and size, "grille de 5 lignes et 6 colonnes".
+std::string boardDescriptionSpeech();
+
 // 1-based row and column of board cell `cell` (1..30).
 int boardRowOf(int cell);
 int boardColumnOf(int cell);

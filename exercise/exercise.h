@@ -105,7 +105,11 @@ private:
     // Shows the closed question's answer under the board and tells it with the grade; after the
     // last question, tells that the exercise is over with the whole scoreboard, and for a
     // teacher's exercise shows it with its grade and disables the question button.
-    void showOutcome(const std::string& answer, Outcome outcome);
+    // `told`: the outcome was told already, as soon as it was decided.
+    void showOutcome(const std::string& answer, Outcome outcome, bool told = false);
+    // The grade note() will compute once `more_right` right answers and `more_answers` answers
+    // are counted: told before the signals, which the counters follow.
+    double gradeAfter(std::int32_t more_right, std::int32_t more_answers) const;
 
     ExerciseView& view_;
     TMidi& midi_;

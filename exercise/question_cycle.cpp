@@ -23,7 +23,7 @@ void Exercise::advanceOrder() {
         shuffleRound(settings_.battues, record_.battue, record_.ordre, record_.rang, order_draw_);
 }
 
-void Exercise::showOutcome(const std::string& answer, Outcome outcome) {
+void Exercise::showOutcome(const std::string& answer, Outcome outcome, bool told) {
     const bool over = !questionsRemain();
     // The last outcome tells the whole scoreboard, its grade included.
     const std::string tail = over ? exerciseOverSpeech(record_, separator())
@@ -32,7 +32,7 @@ void Exercise::showOutcome(const std::string& answer, Outcome outcome) {
                                                          : givenUpSpeech(answer, tail);
     if (full_exercise_ || !over) {
         view_.setCaption(Caption::Label9, answer);
-        speech_.say(speech);
+        if (!told) speech_.say(speech);
         return;
     }
     // A teacher's exercise is over: the question button stays in sight, disabled, so the
@@ -40,7 +40,7 @@ void Exercise::showOutcome(const std::string& answer, Outcome outcome) {
     view_.setButtonVisible(ExerciseButton::BitBtn1, true);
     view_.setButtonEnabled(ExerciseButton::BitBtn1, false);
     view_.setCaption(Caption::Label9, exerciseOverCaption(gradeText(record_.moyenne, separator())));
-    speech_.say(speech);
+    if (!told) speech_.say(speech);
 }
 
 void Exercise::BitBtn1Click() {
@@ -80,6 +80,11 @@ void Exercise::verifie() {
         closing_right_answer_ = true;
         maj();
         record_.fin = record_.heure;
+        // Told as soon as it is decided, before the signal, with the grade it now has; the
+        // last outcome waits for the counters, as it tells the whole scoreboard.
+        const bool told_now = questionsRemain();
+        if (told_now)
+            speech_.say(rightAnswerSpeech(record_.reponse, gradeSpeech(gradeAfter(1, 1), separator())));
         midi_.bravo();
         inversionvideo();
         ++record_.nbjustes;
@@ -89,13 +94,14 @@ void Exercise::verifie() {
         closing_right_answer_ = false;
         if (questionsRemain()) view_.setButtonVisible(ExerciseButton::BitBtn1, true);
         note();
-        showOutcome(record_.reponse, Outcome::right);
+        showOutcome(record_.reponse, Outcome::right, told_now);
     } else {
+        // Told before the signal, which holds the thread for half a second.
+        speech_.say(wrongAnswerSpeech(gradeSpeech(gradeAfter(0, 1), separator())));
         midi_.erreur();
         ++record_.nbfausses;
         affiche();
         note();
-        speech_.say(wrongAnswerSpeech(gradeSpeech(record_.moyenne, separator())));
     }
 }
 

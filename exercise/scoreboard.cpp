@@ -68,9 +68,14 @@ void Exercise::affiche() {
         view_.setCaption(Caption::Label8, "Note  :" + gradeText(record_.moyenne, separator()));
 }
 
+double Exercise::gradeAfter(std::int32_t more_right, std::int32_t more_answers) const {
+    const std::int32_t answers =
+        record_.nbjustes + record_.nbfausses + record_.nbabandons + more_answers;
+    return static_cast<double>((record_.nbjustes + more_right) * points) / answers;
+}
+
 void Exercise::note() {
-    const std::int32_t answers = record_.nbjustes + record_.nbfausses + record_.nbabandons;
-    record_.moyenne = static_cast<double>(record_.nbjustes * points) / answers;
+    record_.moyenne = gradeAfter(0, 0);
     view_.setCaption(Caption::Label8, "Moyenne  : " + gradeText(record_.moyenne, separator()));
     if (!record_.attente) {
         double answer_time = record_.fin - record_.debut;

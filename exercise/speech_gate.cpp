@@ -12,8 +12,9 @@ void SpeechGate::say(const std::string& text) {
         if (held_.empty() || held_.back() != text) held_.push_back(text);
         return;
     }
-    release();
+    // What is decided now comes first: it answers the key just pressed.
     tell_(text);
+    release();
 }
 
 void SpeechGate::metreStarts() { ++metres_; }

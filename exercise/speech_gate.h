@@ -3,8 +3,8 @@
 // over them (above all over the first, highest one) hides what must be heard. So what the
 // exercise tells while a metre sounds is held, in order, and told once the metre's last click
 // has been sent. A metre that has been told to stop (a press, STOP, the quit) sounds no more
-// click: what is told then, and what was held, goes at once, so an outcome is heard as soon as
-// it is decided. Windows need do nothing for this: they receive ExerciseView::announce calls
+// click: what is told then goes at once, followed by what was held, so an outcome is heard as
+// soon as it is decided. Windows need do nothing for this: they receive ExerciseView::announce calls
 // only when nothing sounds.
 
 #include <functional>

@@ -22,7 +22,7 @@ def window_of(app_name):
 
 def board_of(window):
     for child in window:
-        if child.getRole() == pyatspi.ROLE_PANEL and child.childCount == 30:
+        if child.getRole() == pyatspi.ROLE_TABLE and child.childCount == 30:
             return child
     sys.exit("no board of 30 cells in the window")
 

@@ -45,6 +45,7 @@ private slots:
     void spaceWhileAQuestionPlaysReplaysIt();
     void rReplaysWheneverTheLoudspeakerIsShown();
     void arrowsAndReturnAnswerAsAPressOnTheCell();
+    void duringANoteArrowsMoveAtOnceAndOtherKeysWaitForItsEnd();
     void focusFrameLiesOutsideEveryDrawing();
     void onlyControlQQuitsAndItSaves();
     void buttonsAndCellsHaveFrenchNames();
@@ -169,6 +170,59 @@ void KeyboardTest::arrowsAndReturnAnswerAsAPressOnTheCell() {
     for (int i = 0; i < 8; ++i) f.pressKey(Qt::Key_Down);
     for (int i = 0; i < 8; ++i) f.pressKey(Qt::Key_Right);
     QCOMPARE(f.form.Image1->focusCell(), 30);
+    // The edge is told, and only there.
+    f.form.announce("");
+    f.pressKey(Qt::Key_Right);
+    QCOMPARE(f.form.lastSpokenOutcome(), QString("bord"));
+    f.form.announce("");
+    f.pressKey(Qt::Key_Left);
+    QCOMPARE(f.form.lastSpokenOutcome(), QString(""));
+    QCOMPARE(f.form.Image1->focusCell(), 29);
+}
+
+void KeyboardTest::duringANoteArrowsMoveAtOnceAndOtherKeysWaitForItsEnd() {
+    KeyboardFixture f;
+    f.nextQuestionIs(8);
+    struct Seen {
+        int focus = -1;
+        std::size_t messages_before = 0;
+        std::size_t messages_after = 0;
+        int wrong = -1;
+    };
+    Seen first, second;
+    // Each step stands for one step of a wait between two notes, as the clock runs it.
+    auto waitStep = [&f](Seen& seen, std::initializer_list<int> keys) {
+        for (int key : keys) f.postKey(key);
+        seen.messages_before = f.port.messages.size();
+        f.form.takeInputDuringWait();
+        seen.messages_after = f.port.messages.size();
+        seen.focus = f.form.Image1->focusCell();
+        seen.wrong = f.record().nbfausses;
+    };
+    const std::int64_t start = f.clock.now();
+    f.clock.at(start + 250, [&] { waitStep(first, {Qt::Key_Right}); });
+    // Return on cell 1, then Right: Right waits behind it, so it moves after the answer.
+    f.clock.at(start + 260, [&] { waitStep(second, {Qt::Key_Return, Qt::Key_Right}); });
+    f.pressKey(Qt::Key_Space);
+    // The first arrow moved the frame inside the wait, with no note sent meanwhile.
+    QCOMPARE(first.focus, 1);
+    QCOMPARE(first.messages_after, first.messages_before);
+    // Return waited for the note's end: nothing answered and the frame stayed in that wait.
+    QCOMPARE(second.focus, 1);
+    QCOMPARE(second.wrong, 0);
+    // Then, in order: the wrong answer on cell 1 (which stops the metre), then the arrow.
+    QCOMPARE(f.record().nbfausses, 1);
+    QCOMPARE(f.record().clic, 1);
+    QCOMPARE(f.form.Image1->focusCell(), 2);
+    QVERIFY(f.record().attente);
+    // N tells the scoreboard, F1 the keys; nothing shows on screen.
+    const QImage before = f.form.grab().toImage();
+    f.pressKey(Qt::Key_N);
+    QVERIFY2(f.form.lastSpokenOutcome().startsWith("1 question, 0 juste, 1 fausse, 0 abandon. Note : 0 sur 20."),
+             qPrintable(f.form.lastSpokenOutcome()));
+    f.pressKey(Qt::Key_F1);
+    QCOMPARE(f.form.lastSpokenOutcome(), QString::fromStdString(battues::keysSpeech()));
+    QCOMPARE(f.form.grab().toImage(), before);
 }
 
 void KeyboardTest::focusFrameLiesOutsideEveryDrawing() {
@@ -241,13 +295,23 @@ void KeyboardTest::buttonsAndCellsHaveFrenchNames() {
     QAccessibleInterface* board = QAccessible::queryAccessibleInterface(f.form.Image1);
     QVERIFY(board != nullptr);
     QCOMPARE(board->childCount(), 30);
+    QCOMPARE(board->role(), QAccessible::Table);
+    QCOMPARE(board->tableInterface()->rowCount(), 5);
+    QCOMPARE(board->tableInterface()->columnCount(), 6);
+    QCOMPARE(board->text(QAccessible::Description), QString("grille de 5 lignes et 6 colonnes"));
     const std::pair<int, const char*> cells[] = {
         {1, "1 temps"}, {2, "2 temps réguliers"}, {16, "5 temps 2+3"}, {30, "12 temps 3+3+3+3"}};
     for (const auto& [metre, name] : cells) {
         QAccessibleInterface* cell = board->child(metre - 1);
         QVERIFY(cell != nullptr);
         QCOMPARE(cell->text(QAccessible::Name), QString::fromUtf8(name));
-        QCOMPARE(cell->role(), QAccessible::Button);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        QVERIFY(place != nullptr);
+        QCOMPARE(place->rowIndex(), (metre - 1) / 6);
+        QCOMPARE(place->columnIndex(), (metre - 1) % 6);
+        QCOMPARE(place->table(), board);
+        QCOMPARE(board->tableInterface()->cellAt((metre - 1) / 6, (metre - 1) % 6), cell);
         QCOMPARE(board->indexOfChild(cell), metre - 1);
         QCOMPARE(cell->parent(), board);
     }

@@ -35,7 +35,10 @@ public:
     }
     void showError(const std::string& utf8) override { errors.push_back(utf8); }
     void closeWindow() override { ++close_requests; }
-    void announce(const std::string& utf8) override { announcements.push_back(utf8); }
+    void announce(const std::string& utf8) override {
+        announcements.push_back(utf8);
+        if (on_announce) on_announce(utf8);
+    }
 
     // Queues an event (a press) for the next message processing.
     void queue(std::function<void()> event) { pending.push_back(std::move(event)); }
@@ -61,6 +64,7 @@ public:
     int close_requests = 0;
     std::vector<std::string> errors;
     std::vector<std::string> announcements;  // what a screen reader was told, in order
+    std::function<void(const std::string&)> on_announce;  // called as each is told
     std::deque<std::function<void()>> pending;
 };
 

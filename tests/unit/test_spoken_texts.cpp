@@ -95,7 +95,7 @@ TEST(SpeechGate, HoldsWhileAMetreSoundsAndTellsAtOnceOnceItIsStopping) {
         gate.say("held");
         stopping = true;  // a press stopped it: no click comes any more
         gate.say("outcome");
-        EXPECT_EQ(told, (std::vector<std::string>{"held", "outcome"}));
+        EXPECT_EQ(told, (std::vector<std::string>{"outcome", "held"}));
     }
     EXPECT_EQ(told.size(), 2u);
 }
@@ -112,6 +112,26 @@ TEST(SpeechGate, F1DuringAMetreIsToldAfterItsLastClick) {
     EXPECT_EQ(f.view.announcements, std::vector<std::string>{keysSpeech()});
     // The metre was not cut short: seven cycles of its two clicks, then the closing note.
     EXPECT_EQ(f.port.noteOns().size(), 7u * 2u + 1u);
+}
+
+// Each outcome is told as soon as it is decided: before the signal that answers it sounds.
+TEST(SpeechGate, OutcomesAreToldBeforeTheirSignals) {
+    ExerciseFixture f;
+    std::vector<std::size_t> notes_when_told;
+    f.view.on_announce = [&](const std::string&) { notes_when_told.push_back(f.port.noteOns().size()); };
+    f.nextQuestionIs(3);
+    f.pressAt(f.clock.now() + 500, 4);   // wrong: the erreur signal follows
+    f.exercise.BitBtn1Click();
+    f.pressAt(f.clock.now() + 500, 3);   // right, during a replay: bravo follows
+    f.exercise.BitBtn4Click();
+    ASSERT_EQ(f.view.announcements,
+              (std::vector<std::string>{"faux. Note : 0 sur 20", "juste : 2 temps 3+2. Note : 10 sur 20"}));
+    const auto notes = f.port.noteOns();
+    // Both told with the clicks heard so far, and the signal's five notes after.
+    for (const std::size_t told : notes_when_told) {
+        ASSERT_LE(told + 5, notes.size());
+        EXPECT_TRUE(notes[told] == 34 || notes[told] == 86) << notes[told];
+    }
 }
 
 TEST(QuitSpeech, TheQuitTellsTheSaveBeforeTheWindowCloses) {
