@@ -137,7 +137,7 @@ TEST(FormSpeech, AnArrowAtTheBoardsEdgeTellsTheEdgeAndTheFrameStays) {
     EXPECT_EQ(log.of(EVENT_OBJECT_FOCUS).size(), focus_events + 4);  // the moves only
 }
 
-TEST(FormSpeech, AWrongAnswerDuringAMetreIsToldAfterItsLastClick) {
+TEST(FormSpeech, NothingIsToldBetweenAMetresFirstAndLastClick) {
     FormFixture f;
     f.nextQuestionIs(19);
     const EventLog log;
@@ -150,15 +150,27 @@ TEST(FormSpeech, AWrongAnswerDuringAMetreIsToldAfterItsLastClick) {
         told(e);
         if (e.event == EVENT_SYSTEM_ALERT) notes_sent_at_alert.push_back(f.port.noteOnTimes().size());
     };
-    f.pressCellAt(f.clock.now() + 300, 7);  // wrong, while the metre's first cycle plays
-    f.click(*f.form.BitBtn1);              // the metre plays to its end inside
+    // While the metre's first cycles play: a wrong press, F1 and the scoreboard key.
+    const std::int64_t start = f.clock.now();
+    f.pressCellAt(start + 300, 7);
+    f.clock.at(start + 600, [&f] { PostMessageW(f.form.window(), WM_KEYDOWN, VK_F1, 1); });
+    f.clock.at(start + 900, [&f] { PostMessageW(f.form.window(), WM_KEYDOWN, 'N', 1); });
+    f.click(*f.form.BitBtn1);  // the metre plays to its end inside
     win32::processPendingMessages();
-    ASSERT_EQ(wordsOf(heard), std::vector<std::wstring>{win32::toUtf16(wrongAnswerSpeech(gradeSpeech(0, ",")))});
     const std::vector<std::int64_t> notes = f.port.noteOnTimes();
     ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes_sent_at_alert.front(), notes.size());  // every click was sent by then
-    EXPECT_GE(heard.front().at_ms, notes.back());
-    EXPECT_GT(notes.back(), 300);
+    EXPECT_GT(notes.front(), start);
+    EXPECT_GT(notes.back(), start + 900);
+    // All three told, in order, each once every click had been sent.
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].words, win32::toUtf16(wrongAnswerSpeech(gradeSpeech(0, ","))));
+    EXPECT_EQ(heard[1].words, win32::toUtf16(keysSpeech()));
+    EXPECT_EQ(heard[2].words.rfind(L"1 question, 0 juste, 1 fausse, 0 abandon. Note : 0 sur 20", 0), 0u)
+        << heard[2].words;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(notes_sent_at_alert[i], notes.size()) << i;
+        EXPECT_GE(heard[i].at_ms, notes.back()) << i;
+    }
 }
 
 TEST(FormSpeech, TheQuitTellsTheResultsSavedBeforeTheWindowGoes) {
