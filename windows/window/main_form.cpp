@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <array>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "windows/window/board_accessible.h"
 #include "windows/window/button_accessible.h"
 #include "windows/window/form_accessible.h"
+#include "windows/window/key_names.h"
 #include "windows/window/message_pump.h"
 #include "windows/window/screen_reader_queries.h"
 #include "windows/window/window_class.h"
@@ -57,45 +57,6 @@ constexpr UINT tell_keys_at_start = WM_APP + 4;
 // How long the window stays after the quit's "Résultats enregistrés" when a screen reader runs:
 // its focus would move to the next window at once, and that window's name would cut the words.
 constexpr int quit_speech_hold_ms = 1500;
-
-bool held(int virtual_key) { return GetKeyState(virtual_key) < 0; }
-
-// A key as the exercise's key map names it: a letter, or one of the keys it names.
-std::string_view keyNameOf(WPARAM key) {
-    static const std::array<std::string, 26> letters = [] {
-        std::array<std::string, 26> each;
-        for (std::size_t i = 0; i < each.size(); ++i) each[i] = std::string(1, static_cast<char>('A' + i));
-        return each;
-    }();
-    if (key >= 'A' && key <= 'Z') return letters[key - 'A'];
-    switch (key) {
-        case VK_SPACE: return key_name::space;
-        case VK_ESCAPE: return key_name::escape;
-        case VK_RETURN: return key_name::enter;
-        case VK_LEFT: return key_name::left;
-        case VK_RIGHT: return key_name::right;
-        case VK_UP: return key_name::up;
-        case VK_DOWN: return key_name::down;
-        case VK_F1: return key_name::f1;
-        default: return {};
-    }
-}
-
-// The screen-reader child that shows a caption, or 0 for the hidden labels.
-long accessibleChildOf(Caption label) {
-    switch (label) {
-        case Caption::Label3: return FormAccessible::questions_label;
-        case Caption::Label4: return FormAccessible::right_label;
-        case Caption::Label5: return FormAccessible::wrong_label;
-        case Caption::Label6: return FormAccessible::given_up_label;
-        case Caption::Label7: return FormAccessible::average_label;
-        case Caption::Label8: return FormAccessible::grade_label;
-        case Caption::Label9: return FormAccessible::answer_label;
-        case Caption::Label1:
-        case Caption::Label2: return 0;
-    }
-    return 0;
-}
 
 void drawBevel(HDC dc, const RECT& frame) {
     const RECT top{frame.left, frame.top, frame.right, frame.top + 1};
@@ -271,7 +232,7 @@ void TForm1::setCaption(Caption which, const std::string& utf8) {
     std::wstring caption = toUtf16(utf8);
     if (caption == shown.caption()) return;
     shown.setCaption(window_, label_font_.get(), std::move(caption));
-    if (const long child = accessibleChildOf(which); child != 0)
+    if (const long child = FormAccessible::childShowing(which); child != 0)
         NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_CLIENT, child);
 }
 
@@ -346,9 +307,7 @@ void TForm1::surfacePressed(int x, int y) {
 }
 
 void TForm1::keyPressed(WPARAM key, LPARAM details) {
-    // Alt with a key comes as WM_SYSKEYDOWN, never here.
-    const KeyPress press{keyNameOf(key), held(VK_CONTROL), held(VK_SHIFT), false,
-                         (details & key_was_down) != 0};
+    const KeyPress press = keyPressOf(key, (details & key_was_down) != 0);
     handleKey(press, *this);
 }
 
