@@ -2,19 +2,15 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
-#include <array>
-#include <string>
 
 #include "app/board_accessible.h"
 #include "app/board_navigation.h"
-#include "exercise/board_speech.h"
 #include "exercise/title_strip.h"
 
 // The pictures live in a static library, whose resources must be registered by hand.
@@ -42,27 +38,6 @@ GlyphButton* makeButton(QWidget* parent, const window_layout::ButtonLook& look, 
     return new GlyphButton(parent, rectOf(look.area), glyph, {look.glyph_width, look.glyph_height});
 }
 
-// A key as the exercise's key map names it: a letter, or one of the keys it names.
-std::string_view keyNameOf(int key) {
-    static const std::array<std::string, 26> letters = [] {
-        std::array<std::string, 26> each;
-        for (std::size_t i = 0; i < each.size(); ++i) each[i] = std::string(1, static_cast<char>('A' + i));
-        return each;
-    }();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return letters[static_cast<std::size_t>(key - Qt::Key_A)];
-    switch (key) {
-        case Qt::Key_Space: return key_name::space;
-        case Qt::Key_Escape: return key_name::escape;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return key_name::enter;
-        case Qt::Key_Left: return key_name::left;
-        case Qt::Key_Right: return key_name::right;
-        case Qt::Key_Up: return key_name::up;
-        case Qt::Key_Down: return key_name::down;
-        case Qt::Key_F1: return key_name::f1;
-        default: return {};
-    }
-}
 
 QFont labelFont() {
     QFont font;
@@ -264,23 +239,6 @@ PlaybackWatcher* TForm1::closedQuestionLights(std::int32_t battue) {
 int TForm1::boardLeft() const { return Image1->x(); }
 int TForm1::boardTop() const { return Image1->y(); }
 
-void TForm1::processMessages() {
-    // What was pressed during the last note came first.
-    input_.runWaiting();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-bool TForm1::takeInputDuringWait() {
-    {
-        const InputDuringNotes::Wait wait(input_);
-        // No timer and no socket: a timer's work or a signal's close is no input and waits
-        // for the note's end; the screen reader's bus is served through posted calls.
-        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers |
-                                        QEventLoop::X11ExcludeTimers);
-    }
-    if (input_.anythingWaiting() && !waiting_input_.isActive()) waiting_input_.start();
-    return true;
-}
 
 void TForm1::showError(const std::string& utf8) {
     if (presentError_) presentError_(QString::fromStdString(utf8));
@@ -313,100 +271,6 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
     input_.act([this, at] { exercise().FormMouseDown(at.x(), at.y()); });
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
-    if (quit_told_) {
-        event->accept();
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const KeyPress press{keyNameOf(event->key()), modifiers.testFlag(Qt::ControlModifier),
-                         modifiers.testFlag(Qt::ShiftModifier),
-                         modifiers.testFlag(Qt::AltModifier) || modifiers.testFlag(Qt::MetaModifier),
-                         event->isAutoRepeat()};
-    if (input_.key(press))
-        event->accept();
-    else
-        event->ignore();
-}
-
-GlyphButton* TForm1::button(WindowButton which) const {
-    switch (which) {
-        case WindowButton::question: return BitBtn1;
-        case WindowButton::stop: return BitBtn3;
-        case WindowButton::speaker: return BitBtn4;
-        case WindowButton::quit: return BitBtn5;
-    }
-    return BitBtn1;
-}
-
-bool TForm1::buttonAvailable(WindowButton which) const {
-    return button(which)->isVisible() && button(which)->isEnabled();
-}
-
-void TForm1::clickButton(WindowButton which) { button(which)->click(); }
-
-void TForm1::moveFocusFrame(BoardArrow arrow) {
-    const int from = Image1->focusCell();
-    const int to = cellAfterArrow(from, arrow, session_.settings());
-    // At the board's edge the frame stays: said at once, as the drawing's name would be, so
-    // that the arrow is never met with silence.
-    if (to == from && from != no_focus_cell) spoken_outcome_->tell(QString::fromUtf8(board_edge_word));
-    moveFocusFrame(to);
-}
-
-void TForm1::answerWithFocusCell() {
-    const int cell = Image1->focusCell();
-    if (cell != no_focus_cell) Image1->pressCell(cell);
-}
-
-void TForm1::tellKeys() { exercise().tellKeys(); }
-
-void TForm1::tellScoreboard() { exercise().tellScoreboard(); }
-
-void TForm1::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    QTimer::singleShot(0, this, [this] {
-        if (!hasFocus()) return;
-        tellCellFocused();
-        // After the window's name, which the screen reader says as the window takes the focus.
-        tellKeysOnce();
-    });
-}
-
-void TForm1::accessibilityActiveChanged(bool active) {
-    if (!active) return;
-    // Once the bridge that called this has connected (it does so right after).
-    QTimer::singleShot(0, this, [this] {
-        if (!isActiveWindow()) return;
-        QAccessible::State activated;
-        activated.active = true;
-        QAccessibleStateChangeEvent window_active(this, activated);
-        tell_assistive_(window_active);
-        QAccessibleEvent window_focused(this, QAccessible::Focus);
-        tell_assistive_(window_focused);
-        tellCellFocused();
-        tellKeysOnce();
-    });
-}
-
-void TForm1::tellKeysOnce() {
-    if (keys_told_ || !QAccessible::isActive()) return;
-    keys_told_ = true;
-    exercise().tellKeys();
-}
-
-void TForm1::moveFocusFrame(int cell) {
-    if (cell == Image1->focusCell()) return;
-    Image1->setFocusCell(cell);
-    tellCellFocused();
-}
-
-void TForm1::tellCellFocused() {
-    if (QAccessibleInterface* cell = boardCell(*Image1, Image1->focusCell())) {
-        QAccessibleEvent focused(cell, QAccessible::Focus);
-        tell_assistive_(focused);
-    }
-}
 
 void TForm1::closeAtOnce() {
     closing_at_once_ = true;
@@ -420,12 +284,24 @@ void TForm1::closeEvent(QCloseEvent* event) {
         input_.act([this] { close(); });
         return;
     }
+    // The quit button's close, or this one's second time: saved and told already.
+    if (closing_at_once_ || quit_told_) {
+        event->accept();
+        return;
+    }
     // However the window is closed, the exercise is saved as by the quit button; a failed
     // save keeps the window open with its error, as the quit button does.
-    if (closing_at_once_ || exercise().windowClosing())
-        event->accept();
-    else
+    if (!exercise().windowClosing()) {
         event->ignore();
+        return;
+    }
+    if (!QAccessible::isActive()) {
+        event->accept();
+        return;
+    }
+    // Its words are heard before the window goes, as the quit button's are.
+    event->ignore();
+    closeWindow();
 }
 
 }  // namespace battues

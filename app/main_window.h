@@ -145,7 +145,8 @@ private:
     std::function<void(const QString&)> presentError_;
     // Set by closeAtOnce: the window's close neither saves nor asks any more.
     bool closing_at_once_ = false;
-    // Set once the quit has been told: the window takes no more keys before it closes.
+    // Set once the quit has been saved and told: the window takes no more keys, and its close
+    // goes through, a moment later.
     bool quit_told_ = false;
     bool keys_told_ = false;
     InputDuringNotes input_{*this};

@@ -77,8 +77,9 @@ public:
     // Appends the exercise's line to the results file; throws ResultsFileError.
     void Sauveresul();
     // A close that can wait for the pupil (the window manager's, Windows' WM_CLOSE, a session
-    // end that can be held): the quit button's save without its close. True when the window
-    // may close; false when the save failed, its error shown, and the window must stay.
+    // end that can be held): the quit button's save and its words, without its close. True
+    // when the window may close; false when the save failed, its error shown, and the window
+    // must stay.
     bool windowClosing();
     // A close that cannot wait (a signal, a session that ends now): stops the playback and
     // tries the save once, with no box; the caller says what became of it.
@@ -96,6 +97,8 @@ private:
     // Stops a playback in progress and writes the exercise's line once per run when a
     // question was asked; false with the error shown when the save failed.
     bool saveOnQuit();
+    // The same, then tells a screen reader what became of the results.
+    bool saveAndTell();
 
     std::string separator() const { return locale_.decimalSeparator(); }
     // The metre of the next question, after the one just taken: a teacher's set draws its next

@@ -6,14 +6,18 @@
 namespace battues {
 
 void Exercise::BitBtn5Click() {
-    const bool anything_to_save = record_.nbquestions > 0;
-    if (!saveOnQuit()) return;
-    // The playback is told to stop by now, so this is told at once.
-    speech_.say(anything_to_save ? resultsSavedSpeech() : nothingToSaveSpeech());
-    view_.closeWindow();
+    if (saveAndTell()) view_.closeWindow();
 }
 
-bool Exercise::windowClosing() { return saveOnQuit(); }
+bool Exercise::windowClosing() { return saveAndTell(); }
+
+bool Exercise::saveAndTell() {
+    const bool anything_to_save = record_.nbquestions > 0;
+    if (!saveOnQuit()) return false;
+    // The playback is told to stop by now, so this is told at once.
+    speech_.say(anything_to_save ? resultsSavedSpeech() : nothingToSaveSpeech());
+    return true;
+}
 
 bool Exercise::saveOnQuit() {
     // Stop a playback in progress, so the program ends now rather than after the metre.

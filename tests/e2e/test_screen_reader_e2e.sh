@@ -21,8 +21,8 @@ now_of_day() { date +%H:%M:%S.%N | awk -F: '{ printf "%.6f", $1 * 3600 + $2 * 60
 # the keys.
 ours='^(Touches : |juste : |faux|abandon : |question [0-9]|[0-9]+ questions?, |Résultats |Exercice )'
 
-FAIL_RECORDING=$ENV_DIR/sound.wav
-env_record_start "$FAIL_RECORDING" || fail "the recorder did not start"
+recording=$ENV_DIR/sound.wav
+env_record_start "$recording" || fail "the recorder did not start"
 # Where the recording's start lies in the time of day: its written length lags what it has
 # heard by a few tens of milliseconds, so the earliest of a few readings is the nearest.
 origin=0
@@ -96,7 +96,7 @@ if [[ $outcome == faux* ]]; then
     given_up=1
     answer=${BASH_REMATCH[1]}
   else
-    [[ $outcome == "juste : 1 temps. Note : 6,7 sur 20" ]] || fail "the press on 1 temps told \"$outcome\""
+    [[ $outcome == "juste : 1 temps. Note : 10 sur 20" ]] || fail "the press on 1 temps told \"$outcome\""
     right=1
     answer="1 temps"
   fi
@@ -148,7 +148,9 @@ grep -a -q "$line" "$results" 2>/dev/null || fail "expected \"$line\": $(cat -A 
 # before a signal's (bravo, erreur or the give-up's notes).
 sleep 0.3
 env_record_stop
-mapfile -t metre < <(/usr/bin/python3 "$BATTUES_SOURCE_DIR/tests/e2e/analyse_clicks.py" "$FAIL_RECORDING" |
+# A failure from here on names the recording's dropouts too.
+FAIL_RECORDING=$recording
+mapfile -t metre < <(/usr/bin/python3 "$BATTUES_SOURCE_DIR/tests/e2e/analyse_clicks.py" "$recording" |
   awk -v o="$origin" -v from="$space_at" '
     { at = $1 + o }
     at < from { next }

@@ -152,6 +152,15 @@ TEST(QuitSpeech, TheQuitTellsTheSaveBeforeTheWindowCloses) {
         EXPECT_EQ(f.view.close_requests, 1);
     }
     {
+        // The window manager's close says it too, and leaves the closing to the window.
+        ExerciseFixture f(folder / "Résultats.txt");
+        f.askAndGiveUp();
+        f.view.announcements.clear();
+        EXPECT_TRUE(f.exercise.windowClosing());
+        EXPECT_EQ(f.view.announcements, std::vector<std::string>{resultsSavedSpeech()});
+        EXPECT_EQ(f.view.close_requests, 0);
+    }
+    {
         ExerciseFixture f;  // a folder no one can make: the save fails, its box says why
         f.askAndGiveUp();
         f.view.announcements.clear();
