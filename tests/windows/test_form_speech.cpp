@@ -174,8 +174,14 @@ TEST(FormSpeech, NothingIsToldBetweenAMetresFirstAndLastClick) {
 }
 
 TEST(FormSpeech, TheQuitTellsTheResultsSavedBeforeTheWindowGoes) {
-    // With a screen reader the window stays a moment after the words, without one it goes at once.
-    for (const bool reader_runs : {true, false}) {
+    // With a screen reader the window stays a moment after the words, without one it goes at
+    // once; Ctrl+Q (the quit button's key) and a close from the system (Alt+F4) alike.
+    struct Case {
+        bool reader_runs;
+        bool from_the_system;
+    };
+    for (const auto [reader_runs, from_the_system] :
+         {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
         const testing::ResultsFolder folder;
         FormFixture f(folder.path / "r.txt");
         std::optional<ScreenReaderRunning> reader;
@@ -190,11 +196,15 @@ TEST(FormSpeech, TheQuitTellsTheResultsSavedBeforeTheWindowGoes) {
         // task lets them through.
         f.clock.at(f.clock.now() + 1, [] { win32::serveDuringWait(); });
         const std::int64_t quit_at = f.clock.now();
-        f.controlKey('Q');
+        if (from_the_system)
+            SendMessageW(f.form.window(), WM_CLOSE, 0, 0);
+        else
+            f.controlKey('Q');
         const std::int64_t closing_took_ms = f.clock.now() - quit_at;
         EXPECT_FALSE(IsWindowVisible(f.form.window()));
         EXPECT_TRUE(testing::quitPosted());
-        ASSERT_EQ(wordsOf(heard), std::vector<std::wstring>{win32::toUtf16(resultsSavedSpeech())}) << reader_runs;
+        SCOPED_TRACE(::testing::Message() << "reader " << reader_runs << ", system " << from_the_system);
+        ASSERT_EQ(wordsOf(heard), std::vector<std::wstring>{win32::toUtf16(resultsSavedSpeech())});
         EXPECT_EQ(heard.front().window_shown, reader_runs);
         if (reader_runs)
             EXPECT_GE(closing_took_ms, 1500);

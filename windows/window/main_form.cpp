@@ -154,9 +154,9 @@ void TForm1::createControls() {
     BitBtn4 = make_button(window_layout::speaker_button, pictures_.speaker, false,
                           [this] { exercise().BitBtn4Click(); });
     BitBtn5 = make_button(window_layout::quit_button, pictures_.quit, true, [this] {
-        quitting_by_button_ = true;
+        quit_words_told_ = true;
         exercise().BitBtn5Click();
-        quitting_by_button_ = false;
+        quit_words_told_ = false;
     });
     BitBtn3->setVisible(false);
     for (GlyphButton* each : {BitBtn1.get(), BitBtn3.get(), BitBtn4.get(), BitBtn5.get()})
@@ -267,7 +267,7 @@ void TForm1::showError(const std::string& utf8) {
 void TForm1::closeWindow() {
     // The quit's words are heard before the window goes; meanwhile the screen reader's
     // questions are answered, and nothing but the arrows is taken, as during a note.
-    if (quitting_by_button_ && screenReaderRuns()) session_.clock().sleep(quit_speech_hold_ms);
+    if (quit_words_told_ && screenReaderRuns()) session_.clock().sleep(quit_speech_hold_ms);
     // As the main window's close does: gone from the screen now, and a quit message posted;
     // the loop ends once control is back in it, and the window is destroyed after it.
     ShowWindow(window_, SW_HIDE);
@@ -354,8 +354,11 @@ LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
         case WM_KEYDOWN: keyPressed(wparam, lparam); return 0;
         case WM_CLOSE:
             // Alt+F4, taskkill, a close from another program: saved as by the quit button; a
-            // failed save keeps the window open with its error.
+            // failed save keeps the window open with its error. Its words are heard as the quit
+            // button's are.
+            quit_words_told_ = true;
             if (exercise().windowClosing()) closeWindow();
+            quit_words_told_ = false;
             return 0;
         case WM_QUERYENDSESSION:
             if (session_end_->queryEnd()) return TRUE;

@@ -128,7 +128,9 @@ private:
     HWND tooltips_ = nullptr;
     std::function<void(const std::wstring&)> present_error_;
     std::function<void()> session_end_exit_;
-    bool quitting_by_button_ = false;  // the quit button or Ctrl+Q is being handled
+    // A quit that tells what became of the results is being handled: the quit button, Ctrl+Q,
+    // a close from the system (not the session's end, which cannot wait).
+    bool quit_words_told_ = false;
     std::unique_ptr<SessionEnd> session_end_;
     FormAccessible* accessible_;
 };
