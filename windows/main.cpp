@@ -28,7 +28,7 @@
 #include "windows/sound_port.h"
 #include "windows/window/main_form.h"
 #include "windows/window/message_pump.h"
-#include "windows/window/screen_reader_queries.h"
+#include "windows/window/keys_during_waits.h"
 
 namespace {
 
@@ -115,9 +115,9 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     }
     battues::SystemClock clock;
     // Often enough that a screen reader, which asks a dozen questions for one focus move,
-    // keeps up with the keys while a metre plays.
-    constexpr std::chrono::milliseconds screen_reader_answer_period{1};
-    clock.runWhileWaiting(battues::win32::answerScreenReaderQueries, screen_reader_answer_period);
+    // keeps up with the keys while a metre plays; the arrows are taken at the same pace.
+    constexpr std::chrono::milliseconds wait_service_period{1};
+    clock.runWhileWaiting(battues::win32::serveDuringWait, wait_service_period);
     std::unique_ptr<battues::SequencedPort> port = battues::win32::makeProgramPort(std::cerr);
     battues::TMidi midi(*port, clock, showNoDeviceBox);
     const battues::SystemLocaleFormat locale;

@@ -5,14 +5,20 @@
 // where <path> is "window", "child N" or "board N". With --press N it then does the default
 // action of the window's child N (a button) and prints the window's children again after
 // --wait-ms milliseconds (default 1000).
+// With --listen-ms N it listens, from before the program's window shows, to the window's
+// accessibility events, as a screen reader that runs says it does (SPI_SETSCREENREADER): each
+// printed by tests/windows/msaa_events.h with what it names; once the window is read it goes on
+// for N ms, pressing the keys of --keys "SPACE@1000,RIGHT@2500" meanwhile.
 #include <windows.h>
 #include <objbase.h>
 #include <oleacc.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/windows/accessible_calls.h"
+#include "tests/windows/msaa_events.h"
 
 namespace {
 
@@ -78,21 +84,57 @@ void printWindow(IAccessible* window, bool with_board) {
 
 }  // namespace
 
+// Windows' flag that a screen reader runs, set while this reader listens, as NVDA sets it.
+class ScreenReaderFlag {
+public:
+    explicit ScreenReaderFlag(bool set) : set_(set) {
+        if (!set_) return;
+        SystemParametersInfoW(SPI_GETSCREENREADER, 0, &before_, 0);
+        SystemParametersInfoW(SPI_SETSCREENREADER, TRUE, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+    }
+    ~ScreenReaderFlag() {
+        if (set_)
+            SystemParametersInfoW(SPI_SETSCREENREADER, before_, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+    }
+    ScreenReaderFlag(const ScreenReaderFlag&) = delete;
+    ScreenReaderFlag& operator=(const ScreenReaderFlag&) = delete;
+
+private:
+    bool set_;
+    BOOL before_ = FALSE;
+};
+
 int main(int argc, char** argv) {
     long press = 0;
     DWORD wait_ms = 1000;
+    DWORD listen_ms = 0;
+    std::string keys;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--press") press = std::atol(argv[i + 1]);
         if (option == "--wait-ms") wait_ms = static_cast<DWORD>(std::atol(argv[i + 1]));
+        if (option == "--listen-ms") listen_ms = static_cast<DWORD>(std::atol(argv[i + 1]));
+        if (option == "--keys") keys = argv[i + 1];
+    }
+    const std::vector<battues::testing::TimedKey> timed_keys = battues::testing::parseKeys(keys);
+    if (!keys.empty() && timed_keys.empty()) {
+        std::printf("unknown keys: %s\n", keys.c_str());
+        return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const bool listening = listen_ms > 0;
+    const ScreenReaderFlag flag(listening);
+    if (listening) {
+        battues::testing::listenToProgramEvents();
+        std::printf("listening\n");
+        std::fflush(stdout);
+    }
     HWND found = nullptr;
     for (int attempt = 0; attempt < find_attempts && found == nullptr; ++attempt) {
         found = FindWindowW(L"BattuesForm", title);
         if (found == nullptr || !IsWindowVisible(found)) {
             found = nullptr;
-            Sleep(find_pause_ms);
+            battues::testing::pumpFor(find_pause_ms, {});
         }
     }
     if (found == nullptr) {
@@ -113,6 +155,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         Sleep(wait_ms);
         printWindow(window, false);
+    }
+    if (listening) {
+        SetForegroundWindow(found);
+        battues::testing::pumpFor(listen_ms, timed_keys);
+        battues::testing::stopListening();
     }
     window->Release();
     CoUninitialize();

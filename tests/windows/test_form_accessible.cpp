@@ -14,16 +14,20 @@
 #include <vector>
 
 #include "exercise/outcome_speech.h"
+#include "exercise/window_keys.h"
 #include "rhythm/metre_catalogue.h"
 #include "tests/windows/accessible_calls.h"
 #include "tests/windows/form_fixture.h"
+#include "tests/windows/window_events.h"
 #include "windows/window/screen_reader_queries.h"
 #include "windows/platform/utf16.h"
 
 namespace battues {
 namespace {
 
+using testing::EventLog;
 using testing::FormFixture;
+using testing::ScreenReaderRunning;
 
 // An IAccessible held for a test, released at its end.
 class Accessible {
@@ -110,7 +114,7 @@ TEST(FormAccessible, TheWindowListsItsButtonsBoardAndLabels) {
         {L"Abandonner", ROLE_SYSTEM_PUSHBUTTON, false},
         {L"Réécouter", ROLE_SYSTEM_PUSHBUTTON, false},
         {L"Quitter", ROLE_SYSTEM_PUSHBUTTON, true},
-        {L"Tableau des battues", ROLE_SYSTEM_GROUPING, true},
+        {L"Tableau des battues", ROLE_SYSTEM_TABLE, true},
         {L"Questions: 0", ROLE_SYSTEM_STATICTEXT, true},
         {L"Justes : 0", ROLE_SYSTEM_STATICTEXT, true},
         {L"Fausses : 0", ROLE_SYSTEM_STATICTEXT, true},
@@ -119,12 +123,13 @@ TEST(FormAccessible, TheWindowListsItsButtonsBoardAndLabels) {
         {L"Note  :", ROLE_SYSTEM_STATICTEXT, true},
         {L"", ROLE_SYSTEM_STATICTEXT, true},
         {L"Reconnaissance auditive de battues", ROLE_SYSTEM_STATICTEXT, true},
-        {L"", ROLE_SYSTEM_ALERT, false},  // the outcomes, heard and never seen
+        {nullptr, ROLE_SYSTEM_ALERT, false},  // the keys told at the start, heard and never seen
     };
     ASSERT_EQ(count, static_cast<long>(std::size(children)));
     for (long id = 1; id <= count; ++id) {
         const Expected& expected = children[id - 1];
-        EXPECT_EQ(nameOf(window, id), expected.name) << id;
+        EXPECT_EQ(nameOf(window, id),
+                  expected.name != nullptr ? expected.name : win32::toUtf16(keysSpeech())) << id;
         EXPECT_EQ(roleOf(window, id), expected.role) << id;
         EXPECT_EQ((stateOf(window, id) & STATE_SYSTEM_INVISIBLE) == 0, expected.shown) << id;
     }
@@ -145,7 +150,7 @@ TEST(FormAccessible, TheWindowListsItsButtonsBoardAndLabels) {
         EXPECT_EQ(textOf(&IAccessible::get_accKeyboardShortcut, window, id), key);
 }
 
-TEST(FormAccessible, TheBoardsThirtyDrawingsAreNamedAfterTheirMetres) {
+TEST(FormAccessible, TheBoardsThirtyDrawingsAreCellsNamedAfterTheirMetres) {
     FormFixture f;
     const Accessible board = childObject(windowObject(f.form.window()), 5);
     ASSERT_TRUE(board);
@@ -156,7 +161,7 @@ TEST(FormAccessible, TheBoardsThirtyDrawingsAreNamedAfterTheirMetres) {
     GetWindowRect(f.form.Image1->window(), &picture);
     for (long m = 1; m <= 30; ++m) {
         EXPECT_EQ(nameOf(board, m), win32::toUtf16(nombattue(static_cast<int>(m))));
-        EXPECT_EQ(roleOf(board, m), ROLE_SYSTEM_PUSHBUTTON);
+        EXPECT_EQ(roleOf(board, m), ROLE_SYSTEM_CELL);
         EXPECT_EQ(textOf(&IAccessible::get_accDefaultAction, board, m), L"Appuyer");
         long left = 0, top = 0, width = 0, height = 0;
         ASSERT_EQ(board->accLocation(&left, &top, &width, &height, child(m)), S_OK);
@@ -165,6 +170,14 @@ TEST(FormAccessible, TheBoardsThirtyDrawingsAreNamedAfterTheirMetres) {
         EXPECT_EQ(width, 100);
         EXPECT_EQ(height, 80);
     }
+    EXPECT_EQ(roleOf(board, CHILDID_SELF), ROLE_SYSTEM_TABLE);
+    // Each cell tells its row and column, six to a row.
+    const std::pair<long, const wchar_t*> places[] = {
+        {1, L"ligne 1, colonne 1"}, {6, L"ligne 1, colonne 6"}, {7, L"ligne 2, colonne 1"},
+        {17, L"ligne 3, colonne 5"}, {30, L"ligne 5, colonne 6"}};
+    for (const auto& [m, place] : places)
+        EXPECT_EQ(textOf(&IAccessible::get_accDescription, board, m), place) << m;
+    EXPECT_EQ(textOf(&IAccessible::get_accDescription, board, CHILDID_SELF), L"");
     // Every pixel belongs to a drawing by the press grid, the gaps between cards included.
     VARIANT hit;
     ASSERT_EQ(board->accHitTest(picture.left + 104, picture.top + 3, &hit), S_OK);
@@ -208,39 +221,6 @@ TEST(FormAccessible, DefaultActionsPressTheDrawingOrTheButtonFromTheMessageLoop)
     // A hidden button has no action to do.
     EXPECT_EQ(window->accDoDefaultAction(child(2)), DISP_E_MEMBERNOTFOUND);
 }
-
-struct EventLog {
-    struct Event {
-        DWORD event;
-        HWND window;
-        LONG object;
-        LONG child;
-    };
-    static inline std::vector<Event> events;
-    // Runs at each event, as a screen reader reads what it names.
-    static inline std::function<void(const Event&)> on_event;
-    static void CALLBACK heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
-                               DWORD, DWORD) {
-        events.push_back({event, window, object, child});
-        if (on_event) on_event(events.back());
-    }
-    EventLog()
-        : hook(SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, &heard, GetCurrentProcessId(), 0,
-                               WINEVENT_OUTOFCONTEXT)) {
-        events.clear();
-    }
-    ~EventLog() {
-        UnhookWinEvent(hook);
-        on_event = nullptr;
-    }
-    std::vector<Event> of(DWORD kind) const {
-        std::vector<Event> found;
-        for (const Event& e : events)
-            if (e.event == kind) found.push_back(e);
-        return found;
-    }
-    HWINEVENTHOOK hook;
-};
 
 TEST(FormAccessible, TheFramesMovesAreFocusEventsOnTheDrawings) {
     FormFixture f;
@@ -307,19 +287,6 @@ TEST(FormAccessible, EachOutcomeIsAnAlertThatNamesIt) {
     EXPECT_EQ(heard, (std::vector<std::wstring>{win32::toUtf16(wrongAnswerSpeech(no_point)),
                                                 win32::toUtf16(givenUpSpeech("6 temps 3+3", no_point))}));
 }
-
-// Windows' flag that a screen reader runs, set for one test.
-class ScreenReaderRunning {
-public:
-    ScreenReaderRunning() {
-        SystemParametersInfoW(SPI_GETSCREENREADER, 0, &before_, 0);
-        SystemParametersInfoW(SPI_SETSCREENREADER, TRUE, nullptr, 0);
-    }
-    ~ScreenReaderRunning() { SystemParametersInfoW(SPI_SETSCREENREADER, before_, nullptr, 0); }
-
-private:
-    BOOL before_ = FALSE;
-};
 
 TEST(FormAccessible, WhileANoteHoldsTheThreadAScreenReaderIsAnsweredAndNothingElseRuns) {
     FormFixture f;

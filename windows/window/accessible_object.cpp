@@ -111,10 +111,13 @@ HRESULT AccessibleObject::get_accValue(VARIANT, BSTR* value) {
     return DISP_E_MEMBERNOTFOUND;
 }
 
-HRESULT AccessibleObject::get_accDescription(VARIANT, BSTR* description) {
+HRESULT AccessibleObject::get_accDescription(VARIANT child, BSTR* description) {
     if (description == nullptr) return E_POINTER;
     *description = nullptr;
-    return DISP_E_MEMBERNOTFOUND;
+    if (!connected_) return CO_E_OBJNOTCONNECTED;
+    const std::optional<long> which = childOf(child);
+    if (!which) return E_INVALIDARG;
+    return text(this->description(*which), description);
 }
 
 HRESULT AccessibleObject::get_accRole(VARIANT child, VARIANT* role) {

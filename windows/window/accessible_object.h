@@ -73,6 +73,8 @@ protected:
     // On the screen, in pixels; nothing when it is not shown.
     virtual std::optional<RECT> screenRect(long child) = 0;
     virtual std::wstring keyboardShortcut(long) { return {}; }
+    // What a screen reader tells after the name, on request too ("where am I"); empty: none.
+    virtual std::wstring description(long) { return {}; }
     // Whether `child` has a default action (a press); it then runs with doDefaultAction.
     virtual bool hasDefaultAction(long) { return false; }
     virtual void doDefaultAction(long) {}

@@ -2,6 +2,7 @@
 
 #include "exercise/answer_board.h"
 #include "exercise/board_focus.h"
+#include "exercise/board_speech.h"
 #include "exercise/window_layout.h"
 #include "rhythm/metre_catalogue.h"
 #include "windows/platform/utf16.h"
@@ -16,8 +17,16 @@ std::wstring BoardAccessible::name(long child) {
     return toUtf16(nombattue(static_cast<int>(child)));
 }
 
+// A table of cells: screen readers say "tableau" and "cellule", where a grouping of buttons
+// reached French speech as a dashboard's word. Plain MSAA has no row or column property, so
+// each cell's description tells them.
 long BoardAccessible::role(long child) {
-    return child == CHILDID_SELF ? ROLE_SYSTEM_GROUPING : ROLE_SYSTEM_PUSHBUTTON;
+    return child == CHILDID_SELF ? ROLE_SYSTEM_TABLE : ROLE_SYSTEM_CELL;
+}
+
+std::wstring BoardAccessible::description(long child) {
+    if (child == CHILDID_SELF) return {};
+    return toUtf16(cellPlaceSpeech(static_cast<int>(child)));
 }
 
 long BoardAccessible::state(long child) {

@@ -1,7 +1,8 @@
 #pragma once
-// The board for screen readers: one picture to the eye, but 30 push buttons to assistive
-// technologies, each named after its metre ("5 temps 2+3"), whose default action is a press
-// on its cell; the keyboard's focus frame is their focus.
+// The board for screen readers: one picture to the eye, but a table of 30 cells to assistive
+// technologies, six to a row, each named after its metre ("5 temps 2+3") and described by its
+// row and column ("ligne 3, colonne 4"), whose default action is a press on its cell; the
+// keyboard's focus frame is their focus.
 
 #include "windows/window/accessible_object.h"
 
@@ -20,6 +21,7 @@ protected:
     long childCount() override;
     std::wstring name(long child) override;
     long role(long child) override;
+    std::wstring description(long child) override;
     long state(long child) override;
     std::optional<RECT> screenRect(long child) override;
     bool hasDefaultAction(long child) override;

@@ -41,6 +41,21 @@ const SurfaceLabel* labelOf(const TForm1& form, long child) {
 
 }  // namespace
 
+long FormAccessible::childShowing(Caption label) {
+    switch (label) {
+        case Caption::Label3: return questions_label;
+        case Caption::Label4: return right_label;
+        case Caption::Label5: return wrong_label;
+        case Caption::Label6: return given_up_label;
+        case Caption::Label7: return average_label;
+        case Caption::Label8: return grade_label;
+        case Caption::Label9: return answer_label;
+        case Caption::Label1:
+        case Caption::Label2: return 0;
+    }
+    return 0;
+}
+
 FormAccessible::~FormAccessible() { release(); }
 
 void FormAccessible::release() {
@@ -79,7 +94,7 @@ std::wstring FormAccessible::name(long child) {
 long FormAccessible::role(long child) {
     if (child == CHILDID_SELF) return ROLE_SYSTEM_CLIENT;
     if (isButton(child)) return ROLE_SYSTEM_PUSHBUTTON;
-    if (child == board) return ROLE_SYSTEM_GROUPING;
+    if (child == board) return ROLE_SYSTEM_TABLE;
     if (child == outcome_alert) return ROLE_SYSTEM_ALERT;
     return ROLE_SYSTEM_STATICTEXT;
 }

@@ -4,6 +4,7 @@
 // are drawn on the window and have no window of their own, and an alert that tells each
 // outcome (a question asked, right, wrong, given up) as it comes.
 
+#include "exercise/exercise_view.h"
 #include "windows/window/accessible_object.h"
 
 namespace battues::win32 {
@@ -34,6 +35,9 @@ public:
         outcome_alert,
         last_child = outcome_alert,
     };
+
+    // The child that shows a caption, or 0 for the hidden labels.
+    static long childShowing(Caption label);
 
     // Tells screen readers `words` (UTF-16) as an alert: what they speak at once, whatever has
     // the focus. Nothing changes on screen.

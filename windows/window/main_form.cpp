@@ -3,18 +3,20 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <array>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "exercise/board_focus.h"
+#include "exercise/board_speech.h"
 #include "exercise/title_strip.h"
 #include "windows/platform/utf16.h"
 #include "windows/window/board_accessible.h"
 #include "windows/window/button_accessible.h"
 #include "windows/window/form_accessible.h"
+#include "windows/window/key_names.h"
 #include "windows/window/message_pump.h"
+#include "windows/window/screen_reader_queries.h"
 #include "windows/window/window_class.h"
 
 namespace battues::win32 {
@@ -50,44 +52,11 @@ constexpr const wchar_t* class_name = L"BattuesForm";
 constexpr LPARAM key_was_down = LPARAM{1} << 30;  // a held key repeating
 // Posted by a refused session end: its error is shown once the system has its answer.
 constexpr UINT show_session_end_error = WM_APP + 3;
-
-bool held(int virtual_key) { return GetKeyState(virtual_key) < 0; }
-
-// A key as the exercise's key map names it: a letter, or one of the keys it names.
-std::string_view keyNameOf(WPARAM key) {
-    static const std::array<std::string, 26> letters = [] {
-        std::array<std::string, 26> each;
-        for (std::size_t i = 0; i < each.size(); ++i) each[i] = std::string(1, static_cast<char>('A' + i));
-        return each;
-    }();
-    if (key >= 'A' && key <= 'Z') return letters[key - 'A'];
-    switch (key) {
-        case VK_SPACE: return key_name::space;
-        case VK_ESCAPE: return key_name::escape;
-        case VK_RETURN: return key_name::enter;
-        case VK_LEFT: return key_name::left;
-        case VK_RIGHT: return key_name::right;
-        case VK_UP: return key_name::up;
-        case VK_DOWN: return key_name::down;
-        default: return {};
-    }
-}
-
-// The screen-reader child that shows a caption, or 0 for the hidden labels.
-long accessibleChildOf(Caption label) {
-    switch (label) {
-        case Caption::Label3: return FormAccessible::questions_label;
-        case Caption::Label4: return FormAccessible::right_label;
-        case Caption::Label5: return FormAccessible::wrong_label;
-        case Caption::Label6: return FormAccessible::given_up_label;
-        case Caption::Label7: return FormAccessible::average_label;
-        case Caption::Label8: return FormAccessible::grade_label;
-        case Caption::Label9: return FormAccessible::answer_label;
-        case Caption::Label1:
-        case Caption::Label2: return 0;
-    }
-    return 0;
-}
+// Posted when the window shows: the keys are told once the window's name has been.
+constexpr UINT tell_keys_at_start = WM_APP + 4;
+// How long the window stays after the quit's "Résultats enregistrés" when a screen reader runs:
+// its focus would move to the next window at once, and that window's name would cut the words.
+constexpr int quit_speech_hold_ms = 1500;
 
 void drawBevel(HDC dc, const RECT& frame) {
     const RECT top{frame.left, frame.top, frame.right, frame.top + 1};
@@ -184,8 +153,11 @@ void TForm1::createControls() {
                           [this] { exercise().BitBtn3Click(); });
     BitBtn4 = make_button(window_layout::speaker_button, pictures_.speaker, false,
                           [this] { exercise().BitBtn4Click(); });
-    BitBtn5 = make_button(window_layout::quit_button, pictures_.quit, true,
-                          [this] { exercise().BitBtn5Click(); });
+    BitBtn5 = make_button(window_layout::quit_button, pictures_.quit, true, [this] {
+        quit_words_told_ = true;
+        exercise().BitBtn5Click();
+        quit_words_told_ = false;
+    });
     BitBtn3->setVisible(false);
     for (GlyphButton* each : {BitBtn1.get(), BitBtn3.get(), BitBtn4.get(), BitBtn5.get()})
         each->accessible().setParent(accessible_);
@@ -224,6 +196,7 @@ void TForm1::showCentred() {
     SetWindowPos(window_, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(window_);
     SetFocus(window_);
+    PostMessageW(window_, tell_keys_at_start, 0, 0);
 }
 
 void TForm1::setErrorPresenter(std::function<void(const std::wstring&)> present) {
@@ -259,7 +232,7 @@ void TForm1::setCaption(Caption which, const std::string& utf8) {
     std::wstring caption = toUtf16(utf8);
     if (caption == shown.caption()) return;
     shown.setCaption(window_, label_font_.get(), std::move(caption));
-    if (const long child = accessibleChildOf(which); child != 0)
+    if (const long child = FormAccessible::childShowing(which); child != 0)
         NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_CLIENT, child);
 }
 
@@ -292,6 +265,9 @@ void TForm1::showError(const std::string& utf8) {
 }
 
 void TForm1::closeWindow() {
+    // The quit's words are heard before the window goes; meanwhile the screen reader's
+    // questions are answered, and nothing but the arrows is taken, as during a note.
+    if (quit_words_told_ && screenReaderRuns()) session_.clock().sleep(quit_speech_hold_ms);
     // As the main window's close does: gone from the screen now, and a quit message posted;
     // the loop ends once control is back in it, and the window is destroyed after it.
     ShowWindow(window_, SW_HIDE);
@@ -331,9 +307,7 @@ void TForm1::surfacePressed(int x, int y) {
 }
 
 void TForm1::keyPressed(WPARAM key, LPARAM details) {
-    // Alt with a key comes as WM_SYSKEYDOWN, never here.
-    const KeyPress press{keyNameOf(key), held(VK_CONTROL), held(VK_SHIFT), false,
-                         (details & key_was_down) != 0};
+    const KeyPress press = keyPressOf(key, (details & key_was_down) != 0);
     handleKey(press, *this);
 }
 
@@ -354,7 +328,15 @@ bool TForm1::buttonAvailable(WindowButton which) const {
 void TForm1::clickButton(WindowButton which) { button(which).click(); }
 
 void TForm1::moveFocusFrame(BoardArrow arrow) {
-    Image1->setFocusCell(cellAfterArrow(Image1->focusCell(), arrow, session_.settings()));
+    const int from = Image1->focusCell();
+    const int to = cellAfterArrow(from, arrow, session_.settings());
+    // At the board's edge the frame stays, and the pupil is told why nothing moved; at once,
+    // as the drawing's name is on a move, since it answers the pupil's own key.
+    if (to == from && from != no_focus_cell) {
+        announce(board_edge_word);
+        return;
+    }
+    Image1->setFocusCell(to);
 }
 
 void TForm1::answerWithFocusCell() { Image1->pressCell(Image1->focusCell()); }
@@ -372,8 +354,11 @@ LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
         case WM_KEYDOWN: keyPressed(wparam, lparam); return 0;
         case WM_CLOSE:
             // Alt+F4, taskkill, a close from another program: saved as by the quit button; a
-            // failed save keeps the window open with its error.
+            // failed save keeps the window open with its error. Its words are heard as the quit
+            // button's are.
+            quit_words_told_ = true;
             if (exercise().windowClosing()) closeWindow();
+            quit_words_told_ = false;
             return 0;
         case WM_QUERYENDSESSION:
             if (session_end_->queryEnd()) return TRUE;
@@ -385,6 +370,7 @@ LRESULT TForm1::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
             closeWindow();
             return 0;
         case show_session_end_error: session_end_->showPendingError(); return 0;
+        case tell_keys_at_start: exercise().tellKeys(); return 0;
         default: break;
     }
     return DefWindowProcW(window, message, wparam, lparam);

@@ -40,7 +40,8 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     HWND window() const { return window_; }
-    // Shows the window centred on the screen, in front, with the keyboard.
+    // Shows the window centred on the screen, in front, with the keyboard; the keys are told
+    // to screen readers once, from the message loop, after the window's name.
     void showCentred();
     Exercise& exercise() { return session_.exercise(); }
     // Replaces the error box (tests record the text instead of showing a modal box).
@@ -127,6 +128,9 @@ private:
     HWND tooltips_ = nullptr;
     std::function<void(const std::wstring&)> present_error_;
     std::function<void()> session_end_exit_;
+    // A quit that tells what became of the results is being handled: the quit button, Ctrl+Q,
+    // a close from the system (not the session's end, which cannot wait).
+    bool quit_words_told_ = false;
     std::unique_ptr<SessionEnd> session_end_;
     FormAccessible* accessible_;
 };

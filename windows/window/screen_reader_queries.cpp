@@ -27,9 +27,13 @@ HWND comWindowOfThisThread() {
 
 }  // namespace
 
-bool answerScreenReaderQueries() {
+bool screenReaderRuns() {
     BOOL running = FALSE;
-    if (!SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0) || !running) return false;
+    return SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0) && running;
+}
+
+bool answerScreenReaderQueries() {
+    if (!screenReaderRuns()) return false;
     MSG message{};
     // What other threads and processes send (WM_GETOBJECT among it) is handled inside
     // PeekMessage itself; nothing posted is taken.

@@ -13,4 +13,7 @@ namespace battues::win32 {
 // says that no screen reader runs.
 bool answerScreenReaderQueries();
 
+// Whether Windows says that a screen reader runs (each one sets the flag while it runs).
+bool screenReaderRuns();
+
 }  // namespace battues::win32
