@@ -14,7 +14,8 @@ std::string programUsage(const std::string& pupil_guide, const std::string& teac
            "  FICHIER.battues  ouvre l'exercice de l'enseignant que décrit ce fichier\n"
            "  --help           affiche cette aide\n\n"
            "Touches : Espace pose une question (ou la rejoue), R la rejoue, Échap abandonne,\n"
-           "les flèches et Entrée répondent sur le tableau, Ctrl+Q quitte et enregistre.\n\n"
+           "les flèches et Entrée répondent sur le tableau, N dit la note et le score, F1 dit\n"
+           "les touches, Ctrl+Q quitte et enregistre.\n\n"
            "Guide de l'élève : " + pupil_guide + "\n"
            "Guide de l'enseignant : " + teacher_guide + "\n"
            "Résultats : " + results_file + "\n";
