@@ -1,22 +1,15 @@
 #include "summary/html_text.h"
 
 #include "results/utf8_text.h"
+#include "summary/printable_text.h"
 
 namespace battues::summary {
 
 namespace {
 
-constexpr char32_t first_printable = 0x20;
-constexpr char32_t delete_character = 0x7F;
-constexpr char32_t last_c1_control = 0x9F;
-constexpr char32_t first_tag = 0xE0000;
-constexpr char32_t last_tag = 0xE007F;
+constexpr unsigned char first_printable = 0x20;
+constexpr unsigned char delete_character = 0x7F;
 constexpr std::string_view replacement_utf8 = "\xEF\xBF\xBD";
-
-bool isHidden(char32_t code) {
-    return code < first_printable || (code >= delete_character && code <= last_c1_control) ||
-           (code >= first_tag && code <= last_tag);
-}
 
 }  // namespace
 
@@ -37,7 +30,7 @@ void appendHtmlText(std::string& out, std::string_view text) {
             continue;
         }
         const Utf8Step step = utf8StepAt(text, i);
-        if (!step.wellFormed || isHidden(step.code))
+        if (!step.wellFormed || isHiddenCharacter(step.code))
             out += replacement_utf8;
         else
             out.append(text, i, step.length);

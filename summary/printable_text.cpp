@@ -6,19 +6,19 @@ namespace battues::summary {
 
 namespace {
 
-constexpr char32_t first_printable = 0x20;
-constexpr char32_t delete_character = 0x7F;
-constexpr char32_t last_c1_control = 0x9F;
-constexpr char32_t first_tag = 0xE0000;
-constexpr char32_t last_tag = 0xE007F;
 constexpr char replacement_mark = '?';
 
-bool isShownAsMark(char32_t code) {
+}  // namespace
+
+bool isHiddenCharacter(char32_t code) {
+    constexpr char32_t first_printable = 0x20;
+    constexpr char32_t delete_character = 0x7F;
+    constexpr char32_t last_c1_control = 0x9F;
+    constexpr char32_t first_tag = 0xE0000;
+    constexpr char32_t last_tag = 0xE007F;
     return code < first_printable || (code >= delete_character && code <= last_c1_control) ||
            (code >= first_tag && code <= last_tag);
 }
-
-}  // namespace
 
 std::string printableText(std::string_view text) {
     const std::string valid = validUtf8(text);
@@ -26,7 +26,7 @@ std::string printableText(std::string_view text) {
     out.reserve(valid.size());
     for (std::size_t i = 0; i < valid.size();) {
         const Utf8Step step = utf8StepAt(valid, i);
-        if (isShownAsMark(step.code))
+        if (isHiddenCharacter(step.code))
             out += replacement_mark;
         else
             out.append(valid, i, step.length);

@@ -8,6 +8,10 @@
 
 namespace battues::summary {
 
+// True for what a reader cannot see and a terminal or a page may act on: the C0 and C1
+// controls, DEL and the tag characters U+E0000 to U+E007F.
+bool isHiddenCharacter(char32_t code);
+
 // The text as valid UTF-8 (bytes that are not become U+FFFD) with the C0 and C1 controls, DEL
 // and the tag characters U+E0000 to U+E007F each replaced by "?".
 std::string printableText(std::string_view text);

@@ -59,6 +59,8 @@ public:
     void clickButton(WindowButton button) override;
     void moveFocusFrame(BoardArrow arrow) override;
     void answerWithFocusCell() override;
+    void tellKeys() override { exercise().tellKeys(); }
+    void tellScoreboard() override { exercise().tellScoreboard(); }
 
     // --- BeatLightBoard ---
     bool highlightShown() const override { return highlight_.visible; }
