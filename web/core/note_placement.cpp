@@ -23,12 +23,15 @@ double NotePlacement::mapped(TimelinePoint when) const {
     return anchor_place_ + seconds(when - anchor_when_);
 }
 
-void NotePlacement::anchor(TimelinePoint now, const AudioReading& reading) {
-    anchor_when_ = now;
+void NotePlacement::anchor(TimelinePoint when, TimelinePoint now, const AudioReading& reading) {
+    // The note that takes the mapping is placed from this reading however late it is sent (the
+    // timeline lags the present by up to 15 ms): anchored at its own stamp, it is never dropped,
+    // and the notes after it keep their spacing from it.
+    anchor_when_ = std::min(when, now);
     // A context that renders far ahead of what it plays gets its notes later as a whole.
     anchor_place_ = std::max(heardNow(reading) + seconds(latency),
                              reading.rendered + seconds(render_margin + late_wake) + lead_);
-    anchor_ahead_ = anchor_place_ - heardNow(reading);
+    anchor_ahead_ = mapped(now) - heardNow(reading);
     anchored_ = true;
 }
 
@@ -37,7 +40,7 @@ std::optional<double> NotePlacement::placeNoteOn(TimelinePoint when, TimelinePoi
     const bool new_playback = !anchored_ || when - last_note_on_ >= playback_gap;
     const bool stalled =
         anchored_ && std::abs(mapped(now) - heardNow(reading) - anchor_ahead_) > seconds(stall_drift);
-    if (new_playback || stalled) anchor(now, reading);
+    if (new_playback || stalled) anchor(when, now, reading);
     last_note_on_ = when;
     const double place = onFrame(mapped(when));
     if (samplesStart(place) < reading.rendered + seconds(render_margin)) return std::nullopt;

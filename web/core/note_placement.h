@@ -50,7 +50,7 @@ private:
     double mapped(TimelinePoint when) const;
     // What is heard at `now`: the context's report, or what it renders when it cannot tell.
     static double heardNow(const AudioReading& reading);
-    void anchor(TimelinePoint now, const AudioReading& reading);
+    void anchor(TimelinePoint when, TimelinePoint now, const AudioReading& reading);
 
     const double lead_;
     const double rate_;

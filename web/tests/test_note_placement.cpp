@@ -74,6 +74,38 @@ TEST(NotePlacement, ANoteWhosePlaceHasBeenRenderedIsDroppedNeverPlayedLate) {
     }
 }
 
+struct FirstNoteCase {
+    const char* what;
+    double sent_late_ms;    // after its stamp: the timeline lags the present by up to 15 ms
+    double renders_ahead_ms;  // what the context renders beyond what is heard
+};
+
+// A playback's first note takes the mapping from the reading at hand, however late after its
+// stamp it is sent: it is placed at the soonest place that reading allows, never dropped, and
+// the notes after it keep their spacing from it.
+TEST(NotePlacement, APlaybacksFirstNoteIsPlacedFromTheReadingAtHandNeverDropped) {
+    const FirstNoteCase cases[] = {
+        {"on time, little rendered ahead", 0, 10},
+        {"at the timeline's largest lag, little rendered ahead", 15.2, 10},
+        {"on time, rendered far ahead", 0, 30},
+        {"at the timeline's largest lag, rendered far ahead", 15.2, 30},
+    };
+    for (const FirstNoteCase& each : cases) {
+        NotePlacement placement(lead, rate);
+        const AudioReading reading = contextAt(5, each.renders_ahead_ms);
+        const std::optional<double> first =
+            placement.placeNoteOn(at(1000), at(1000 + each.sent_late_ms), reading);
+        ASSERT_TRUE(first) << each.what;
+        const double soonest = std::max(5 + 0.040, reading.rendered + 0.021 + lead);
+        EXPECT_NEAR(*first, soonest, 1.0 / rate) << each.what;
+        // The next note, 250 ms on and sent as late, keeps the stamps' spacing.
+        const std::optional<double> next = placement.placeNoteOn(
+            at(1250), at(1250 + each.sent_late_ms), contextAt(5.250, each.renders_ahead_ms));
+        ASSERT_TRUE(next) << each.what;
+        EXPECT_NEAR(frames(*next - *first), frames(0.250), 1e-6) << each.what;
+    }
+}
+
 TEST(NotePlacement, ANewPlaybackTakesTheMappingAfresh) {
     NotePlacement placement(lead, rate);
     ASSERT_TRUE(placement.placeNoteOn(at(0), at(0), contextAt(5)));
