@@ -1,6 +1,7 @@
 #include "web/core/web_sound_port.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -97,12 +98,22 @@ MidiResult WebSoundPort::send(MidiHandle handle, std::uint32_t message, Timeline
 MidiResult WebSoundPort::noteOn(int key, TimelinePoint when) {
     if (release_frames_.find(key) == release_frames_.end()) return midi_error_dropped;
     const AudioReading reading = audio_.read();
-    if (!reading.running) return midi_error_dropped;
+    if (!reading.running) {
+        std::cerr << "battues: note " << key << " dropped, the audio context is not running\n";
+        return midi_error_dropped;
+    }
     // A key struck again before its note off ends the sounding one there.
     noteOff(key, when);
     const TimelinePoint now = present_.now();
     const std::optional<double> place = placement_.placeNoteOn(when, now, reading);
-    if (!place) return midi_error_dropped;
+    if (!place) {
+        // Said in the browser's console: a drop is a fault of timing to be found, never silent.
+        std::cerr << "battues: note " << key << " dropped, sent "
+                  << std::chrono::duration<double, std::milli>(now - when).count()
+                  << " ms after its stamp; the context renders "
+                  << (reading.rendered - reading.heard) * 1000 << " ms ahead of what is heard\n";
+        return midi_error_dropped;
+    }
     const Voice voice{next_voice_++, *place};
     audio_.startHeld(voice.id, key, placement_.samplesStart(*place));
     voices_[key] = voice;
