@@ -29,14 +29,22 @@ void NotePlacement::anchor(TimelinePoint when, TimelinePoint now, const AudioRea
     // and the notes after it keep their spacing from it.
     anchor_when_ = std::min(when, now);
     // A context that renders far ahead of what it plays gets its notes later as a whole.
+    const double rendered = std::max(reading.rendered, heardNow(reading) + widest_ahead_);
     anchor_place_ = std::max(heardNow(reading) + seconds(latency),
-                             reading.rendered + seconds(render_margin + late_wake) + lead_);
+                             rendered + seconds(render_margin + late_wake) + lead_);
     anchor_ahead_ = mapped(now) - heardNow(reading);
     anchored_ = true;
 }
 
+void NotePlacement::noteRenderedAhead(const AudioReading& reading) {
+    if (reading.heard < 0) return;
+    const double ahead = reading.rendered - reading.heard;
+    if (ahead < seconds(widest_burst)) widest_ahead_ = std::max(widest_ahead_, ahead);
+}
+
 std::optional<double> NotePlacement::placeNoteOn(TimelinePoint when, TimelinePoint now,
                                                  const AudioReading& reading) {
+    noteRenderedAhead(reading);
     const bool new_playback = !anchored_ || when - last_note_on_ >= playback_gap;
     const bool stalled =
         anchored_ && std::abs(mapped(now) - heardNow(reading) - anchor_ahead_) > seconds(stall_drift);
@@ -47,7 +55,8 @@ std::optional<double> NotePlacement::placeNoteOn(TimelinePoint when, TimelinePoi
     return place;
 }
 
-double NotePlacement::placeNoteOff(TimelinePoint when, const AudioReading& reading) const {
+double NotePlacement::placeNoteOff(TimelinePoint when, const AudioReading& reading) {
+    noteRenderedAhead(reading);
     const double soonest = reading.rendered + seconds(render_margin) + lead_;
     if (!anchored_) return onFrame(soonest);
     return onFrame(std::max(mapped(when), soonest));

@@ -22,7 +22,7 @@ public:
     // its samples could no longer start before the context renders them.
     std::optional<double> placeNoteOn(TimelinePoint when, TimelinePoint now, const AudioReading& reading);
     // The same for a note off, never dropped: no earlier than what can still be rendered.
-    double placeNoteOff(TimelinePoint when, const AudioReading& reading) const;
+    double placeNoteOff(TimelinePoint when, const AudioReading& reading);
     // When, on the timeline, context time `place` is heard.
     TimelinePoint heardAt(double place, TimelinePoint now, const AudioReading& reading) const;
     // Where a note's samples start for it to be heard at `place`.
@@ -44,6 +44,10 @@ public:
     // What is heard moving this far from the mapping is a stall of the context (a suspended
     // tab, a lost device): the mapping is taken again rather than every note dropped.
     static constexpr std::chrono::milliseconds stall_drift{40};
+    // A context renders in bursts: Chromium on PulseAudio runs 31 to 61 ms ahead of what is
+    // heard, from one instant to the next. A playback's mapping keeps its room beyond the widest
+    // of those seen, not the one read at its start. Wider than this is a stall, not a burst.
+    static constexpr std::chrono::milliseconds widest_burst{250};
 
 private:
     double onFrame(double place) const;
@@ -51,6 +55,8 @@ private:
     // What is heard at `now`: the context's report, or what it renders when it cannot tell.
     static double heardNow(const AudioReading& reading);
     void anchor(TimelinePoint when, TimelinePoint now, const AudioReading& reading);
+    // Takes in how far ahead of what is heard the context renders at this reading.
+    void noteRenderedAhead(const AudioReading& reading);
 
     const double lead_;
     const double rate_;
@@ -59,6 +65,7 @@ private:
     double anchor_place_ = 0;
     double anchor_ahead_ = 0;  // how far the mapping lay ahead of what was heard, when taken
     TimelinePoint last_note_on_{};
+    double widest_ahead_ = 0;  // the most the context was seen to render ahead of what is heard
 };
 
 }  // namespace battues::web

@@ -106,6 +106,19 @@ TEST(NotePlacement, APlaybacksFirstNoteIsPlacedFromTheReadingAtHandNeverDropped)
     }
 }
 
+// Chromium on PulseAudio renders in bursts, from 31 to 61 ms ahead of what is heard. A
+// playback whose mapping is taken at a reading near the least of them keeps its notes placed
+// when a later reading shows the most: the mapping leaves room beyond the widest burst seen.
+TEST(NotePlacement, APlaybackTakenBetweenTwoBurstsOfRenderingKeepsItsNotes) {
+    NotePlacement placement(lead, rate);
+    // An earlier playback saw the context render 61 ms ahead.
+    ASSERT_TRUE(placement.placeNoteOn(at(0), at(0), contextAt(5, 61)));
+    // The next one starts on a reading 31 ms ahead, its second note sent 8 ms late on one 61
+    // ms ahead.
+    ASSERT_TRUE(placement.placeNoteOn(at(3000), at(3000), contextAt(8, 31)));
+    EXPECT_TRUE(placement.placeNoteOn(at(3500), at(3508), contextAt(8.508, 61)));
+}
+
 TEST(NotePlacement, ANewPlaybackTakesTheMappingAfresh) {
     NotePlacement placement(lead, rate);
     ASSERT_TRUE(placement.placeNoteOn(at(0), at(0), contextAt(5)));
