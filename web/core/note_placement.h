@@ -22,7 +22,7 @@ public:
     // its samples could no longer start before the context renders them.
     std::optional<double> placeNoteOn(TimelinePoint when, TimelinePoint now, const AudioReading& reading);
     // The same for a note off, never dropped: no earlier than what can still be rendered.
-    double placeNoteOff(TimelinePoint when, const AudioReading& reading);
+    double placeNoteOff(TimelinePoint when, TimelinePoint now, const AudioReading& reading);
     // When, on the timeline, context time `place` is heard.
     TimelinePoint heardAt(double place, TimelinePoint now, const AudioReading& reading) const;
     // Where a note's samples start for it to be heard at `place`.
@@ -44,9 +44,12 @@ public:
     // What is heard moving this far from the mapping is a stall of the context (a suspended
     // tab, a lost device): the mapping is taken again rather than every note dropped.
     static constexpr std::chrono::milliseconds stall_drift{40};
-    // A context renders in bursts: Chromium on PulseAudio runs 31 to 61 ms ahead of what is
-    // heard, from one instant to the next. A playback's mapping keeps its room beyond the widest
-    // of those seen, not the one read at its start. Wider than this is a stall, not a burst.
+    // A context renders in bursts: Chromium on PulseAudio renders up to 30 ms more at one
+    // instant than at the next, against the present. A playback's mapping keeps its room beyond
+    // the furthest it was seen to render, not only the reading at its start; that furthest is
+    // forgotten this fast (an output's clock may run its own way), and at once when the context
+    // falls this far behind it (a stall).
+    static constexpr double burst_forgetting = 0.001;  // s per s
     static constexpr std::chrono::milliseconds widest_burst{250};
 
 private:
@@ -55,8 +58,10 @@ private:
     // What is heard at `now`: the context's report, or what it renders when it cannot tell.
     static double heardNow(const AudioReading& reading);
     void anchor(TimelinePoint when, TimelinePoint now, const AudioReading& reading);
-    // Takes in how far ahead of what is heard the context renders at this reading.
-    void noteRenderedAhead(const AudioReading& reading);
+    // Takes in how far ahead of the present the context renders at this reading.
+    void noteRendered(TimelinePoint now, const AudioReading& reading);
+    // The furthest the context may have rendered at `now`, from the readings so far.
+    double furthestRendered(TimelinePoint now, const AudioReading& reading) const;
 
     const double lead_;
     const double rate_;
@@ -65,7 +70,10 @@ private:
     double anchor_place_ = 0;
     double anchor_ahead_ = 0;  // how far the mapping lay ahead of what was heard, when taken
     TimelinePoint last_note_on_{};
-    double widest_ahead_ = 0;  // the most the context was seen to render ahead of what is heard
+    // The most the context was seen to render ahead of the present, and when.
+    bool rendered_seen_ = false;
+    double furthest_ahead_ = 0;
+    TimelinePoint furthest_seen_at_{};
 };
 
 }  // namespace battues::web

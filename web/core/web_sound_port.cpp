@@ -126,12 +126,13 @@ void WebSoundPort::noteOff(int key, TimelinePoint when) {
     if (found == voices_.end()) return;
     const Voice voice = found->second;
     voices_.erase(found);
-    release(key, voice, placement_.placeNoteOff(when, audio_.read()));
+    release(key, voice, placement_.placeNoteOff(when, present_.now(), audio_.read()));
 }
 
 void WebSoundPort::releaseAll(TimelinePoint when) {
     const AudioReading reading = audio_.read();
-    for (const auto& [key, voice] : voices_) release(key, voice, placement_.placeNoteOff(when, reading));
+    const TimelinePoint now = present_.now();
+    for (const auto& [key, voice] : voices_) release(key, voice, placement_.placeNoteOff(when, now, reading));
     voices_.clear();
 }
 
