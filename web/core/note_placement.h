@@ -25,9 +25,6 @@ public:
     double placeNoteOff(TimelinePoint when, TimelinePoint now, const AudioReading& reading);
     // When, on the timeline, context time `place` is heard.
     TimelinePoint heardAt(double place, TimelinePoint now, const AudioReading& reading) const;
-    // Takes in how far ahead of the present the context renders at this reading (every
-    // placement does; a context that has just started is watched a while before its first).
-    void noteRendered(TimelinePoint now, const AudioReading& reading);
     // Where a note's samples start for it to be heard at `place`.
     double samplesStart(double place) const { return place - lead_; }
 
@@ -61,6 +58,8 @@ private:
     // What is heard at `now`: the context's report, or what it renders when it cannot tell.
     static double heardNow(const AudioReading& reading);
     void anchor(TimelinePoint when, TimelinePoint now, const AudioReading& reading);
+    // Takes in how far ahead of the present the context renders at this reading.
+    void noteRendered(TimelinePoint now, const AudioReading& reading);
     // The furthest the context may have rendered at `now`, from the readings so far.
     double furthestRendered(TimelinePoint now, const AudioReading& reading) const;
 

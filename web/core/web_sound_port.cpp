@@ -69,13 +69,7 @@ void WebSoundPort::readyToSound() {
     for (int waited = 0; waited < start_timeout_ms; waited += start_poll_ms) {
         clock_.sleep(start_poll_ms);
         reading = audio_.read();
-        if (reading.running && reading.heard >= 0) break;
-    }
-    if (!reading.running || reading.heard < 0) return;
-    for (int watched = 0; watched < burst_watch_ms; watched += start_poll_ms) {
-        placement_.noteRendered(present_.now(), reading);
-        clock_.sleep(start_poll_ms);
-        reading = audio_.read();
+        if (reading.running && reading.heard >= 0) return;
     }
 }
 

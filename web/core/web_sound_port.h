@@ -37,10 +37,6 @@ public:
     // locked one delays a question barely.
     static constexpr int start_timeout_ms = 150;
     static constexpr int start_poll_ms = 5;
-    // A context that has just started is watched this long, so that the first playback's
-    // mapping already leaves room beyond its bursts of rendering (Chromium on PulseAudio:
-    // one every 20 to 40 ms).
-    static constexpr int burst_watch_ms = 60;
     static constexpr MidiHandle output_handle = 1;
 
 private:

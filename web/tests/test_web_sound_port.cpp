@@ -22,9 +22,7 @@ public:
     AudioReading read() override {
         if (!running && resumed && ++reads_since_resume >= reads_to_start) running = true;
         const double heard = running ? 3.0 + clock_.now() / 1000.0 : -1;
-        // Every burst_every-th read, the context has rendered a burst further ahead.
-        const bool burst = burst_every > 0 && ++reads_while_running % burst_every == 0;
-        return {running, heard, running ? heard + (burst ? 0.050 : 0.010) : 0};
+        return {running, heard, running ? heard + 0.010 : 0};
     }
     void resume() override { resumed = true; }
     void startHeld(int voice, int key, double at) override { starts.push_back({voice, key, -1, at}); }
@@ -43,8 +41,6 @@ public:
     bool resumed = false;
     int reads_to_start = 3;  // once resumed; a large number: it never starts
     int reads_since_resume = 0;
-    int burst_every = 0;
-    int reads_while_running = 0;
     std::vector<int> loaded_keys;
     std::vector<Call> starts;
     std::vector<Call> releases;
@@ -120,21 +116,6 @@ TEST(WebSoundPort, ALockedContextIsResumedBeforeTheFirstStampAndItsNotePlays) {
     // Heard `latency` after the stamp taken once the context played.
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(midi.lastNoteHeardAt() - TimelinePoint{}).count(),
               f.clock.now() - rhythm::click_ms + NotePlacement::latency.count());
-}
-
-// A context that has just started renders in bursts: the first playback after it keeps its
-// notes exactly on their stamps' spacing, every one of them placed.
-TEST(WebSoundPort, TheFirstPlaybackOfAContextRenderingInBurstsKeepsItsSpacing) {
-    Fixture f;
-    f.audio.running = false;
-    f.audio.burst_every = 4;
-    TMidi midi(f.port, f.clock, nullptr);
-    constexpr int notes = 8;
-    constexpr int unit_ms = 500;
-    for (int i = 0; i < notes; ++i) midi.joue(rhythm::plain_note, unit_ms);
-    ASSERT_EQ(f.audio.starts.size(), static_cast<std::size_t>(notes));
-    for (int i = 1; i < notes; ++i)
-        EXPECT_NEAR((f.audio.starts[i].at - f.audio.starts[i - 1].at) * rate, unit_ms * 48, 1e-6) << "note " << i;
 }
 
 TEST(WebSoundPort, AContextThatDoesNotStartDropsTheNoteAfterABoundedWait) {
