@@ -57,9 +57,11 @@ std::optional<double> NotePlacement::placeNoteOn(TimelinePoint when, TimelinePoi
     const bool new_playback = !anchored_ || when - last_note_on_ >= playback_gap;
     const bool stalled =
         anchored_ && std::abs(mapped(now) - heardNow(reading) - anchor_ahead_) > seconds(stall_drift);
-    // A mapping taken while the context was starting, before its bursts were seen, leaves less
-    // room than a late note needs: taken again before it drops notes.
-    const bool cramped = anchored_ && mapped(now) - lead_ < furthestRendered(now, reading) + seconds(render_margin);
+    // A mapping taken before the context's bursts were seen, or before its output settled on
+    // its latency (Chromium on PulseAudio renders some 18 ms further ahead a few seconds after
+    // it starts), has lost half the room a late note needs: taken again before it drops notes.
+    const bool cramped = anchored_ && mapped(now) - lead_ < furthestRendered(now, reading) +
+                                                               seconds(render_margin) + seconds(late_wake) / 2;
     if (new_playback || stalled || cramped) anchor(when, now, reading);
     last_note_on_ = when;
     const double place = onFrame(mapped(when));
