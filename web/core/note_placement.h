@@ -1,8 +1,10 @@
 #pragma once
 // Where on the audio context's clock a note stamped on the core's timeline sounds. A playback
-// takes its mapping once, from what the context says is heard at that instant, so its notes
-// sound exactly as far apart as they were stamped, whatever the lateness of the core's timers;
-// a note that could no longer start on time is dropped, never played late.
+// takes its mapping at its first note, from what the context says is heard at that instant and
+// the furthest it was seen to render, so its notes sound exactly as far apart as they were
+// stamped, whatever the lateness of the core's timers; the mapping is taken again only when the
+// context stalls or leaves it too little room. A note that could no longer start on time is
+// dropped, never played late.
 
 #include <chrono>
 #include <optional>
