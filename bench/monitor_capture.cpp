@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace battues::bench {
 
@@ -182,6 +183,23 @@ double SampleClock::frameAt(double ns) const {
         if (candidate >= static_cast<double>(segment.first_frame)) frame = candidate;
     }
     return frame;
+}
+
+void waitUntilInStep(const MonitorCapture& capture) {
+    constexpr auto settle_limit = std::chrono::seconds(4);
+    constexpr int step_ms = 100;
+    constexpr int steps_in_step = 3;
+    const auto limit = std::chrono::steady_clock::now() + settle_limit;
+    const auto step_frames = static_cast<std::size_t>(capture.rate() * step_ms / 1000);
+    int in_step = 0;  // steps in a row that grew by about a step: not a block delivered at once
+    while (std::chrono::steady_clock::now() < limit) {
+        const std::size_t before = capture.frameCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
+        const std::size_t grown = capture.frameCount() - before;
+        in_step = grown >= step_frames / 2 && grown <= step_frames * 3 / 2 ? in_step + 1 : 0;
+        if (in_step == steps_in_step) return;
+    }
+    throw std::runtime_error("the recorder did not settle");
 }
 
 }  // namespace battues::bench

@@ -93,4 +93,10 @@ private:
 
 std::int64_t steadyNowNs();
 
+// Waits until `capture` delivers in step with real time; throws after a few seconds without.
+// PulseAudio's null sink takes the recorder's latency only at the end of the block of up to two
+// seconds it renders when it wakes, and until then delivers nothing to the recorder and takes
+// nothing from a new stream: the recorder, our microphone, settles before the program starts.
+void waitUntilInStep(const MonitorCapture& capture);
+
 }  // namespace battues::bench

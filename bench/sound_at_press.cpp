@@ -123,11 +123,6 @@ bench::AnalysisOptions analysisOptions(const Options& options) {
     return {options.rate, options.frames_per_read, options.templates, options.clicks_out, options.verbose};
 }
 
-// How long the recorder may take to deliver in step with real time, and the step it is watched by.
-constexpr auto recorder_settle_limit = std::chrono::seconds(4);
-constexpr int recorder_step_ms = 100;
-constexpr int recorder_steps_in_step = 3;
-
 void sleepUntil(std::int64_t steady_ns) {
     std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(steady_ns)));
 }
@@ -138,7 +133,7 @@ public:
 
     void startProgram() {
         capture_ = std::make_unique<bench::MonitorCapture>(options_.source, options_.rate, options_.frames_per_read);
-        waitForRecorderInStep();
+        bench::waitUntilInStep(*capture_);
         pointer_ = std::make_unique<bench::XPointer>();
         record_.started_ns = steadyNowNs();
         program_ = fork();
@@ -153,25 +148,6 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         record_.window_ns = steadyNowNs();
-    }
-
-    // PulseAudio's null sink takes the recorder's latency only at the end of the block of up to
-    // two seconds it renders when it wakes, and until then delivers nothing to the recorder and
-    // takes nothing from a new stream. That is the null sink's way, not a card's sink, which
-    // takes a new latency at once: the recorder, our microphone, settles before the program
-    // starts, as the end-to-end tests' does. It plays nothing, unlike a feeder stream.
-    void waitForRecorderInStep() {
-        const auto limit = std::chrono::steady_clock::now() + recorder_settle_limit;
-        const auto step_frames = static_cast<std::size_t>(options_.rate * recorder_step_ms / ms_per_s);
-        int in_step = 0;  // steps in a row that grew by about a step: not a block delivered at once
-        while (std::chrono::steady_clock::now() < limit) {
-            const std::size_t before = capture_->frameCount();
-            std::this_thread::sleep_for(std::chrono::milliseconds(recorder_step_ms));
-            const std::size_t grown = capture_->frameCount() - before;
-            in_step = grown >= step_frames / 2 && grown <= step_frames * 3 / 2 ? in_step + 1 : 0;
-            if (in_step == recorder_steps_in_step) return;
-        }
-        throw std::runtime_error("the recorder did not settle");
     }
 
     bench::ClickInstants press(bench::ScreenPoint at) {

@@ -2,19 +2,41 @@
 # What a pupil hears in Chromium over the real core, through the same private PulseAudio null
 # sink as the desktop's benchmarks: each question's clicks against the metre's grid (goal: max
 # 1 ms, median 0.3 ms off it), the clicks missing from it, and press → first click heard
-# (goal: 60 ms; the press's place in the recording is known to the recorder's latency, 10 ms).
+# (goal: 60 ms). Measured as the desktop's are: the sink's monitor recorded in-process on the
+# steady clock (monitor_record), the presses on the same clock, the three clicks' templates made
+# by make_templates and found by sound_at_press --analyse against the metre and unit that fit.
+# Then the same run read by the end-to-end tests' energy onsets, for comparison.
 #   bash bench/web_sound.sh [QUESTIONS]   (after tools/setup.sh test: build/ and build-web/site)
+# Environment: KEEP_DIR keeps the recording and the presses (sound_at_press --analyse DIR).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BATTUES_SOURCE_DIR=$root
 export BATTUES_LAYOUT_DUMP=${BATTUES_LAYOUT_DUMP:-$root/build/tests/web/layout_dump}
 source "$root/tests/e2e/test_env.sh"
 source "$root/tests/e2e/window_helpers.sh"
+bench=$root/build/bench
 desktop_start
+record=${KEEP_DIR:-$ENV_DIR/record}
+mkdir -p "$record" && rm -f "$record/recording" "$record/stop"
+"$bench/make_templates" --rate 48000 --out "$record/templates.bin" || fail "no templates"
+"$bench/monitor_record" --dir "$record" 2>"$ENV_DIR/monitor_record.log" &
+recorder=$!
+env_track_pid "$recorder"
+for ((i = 0; i < 100; i++)); do [[ -e $record/recording ]] && break; sleep 0.1; done
+[[ -e $record/recording ]] || fail "the recorder did not start: $(cat "$ENV_DIR/monitor_record.log")"
 env_record_start "$ENV_DIR/sound.wav" || fail "cannot record"
 /usr/bin/python3 "$root/bench/web_sound.py" "$root/build-web/site" "$ENV_DIR" "$ENV_DIR/sound.wav" "${1:-5}" \
-  >"$ENV_DIR/presses.txt" 2>"$ENV_DIR/driver.log" || { env_record_stop; fail "$(tail -20 "$ENV_DIR/driver.log")"; }
+  "$record/presses.txt" >"$ENV_DIR/presses.txt" 2>"$ENV_DIR/driver.log" ||
+  { env_record_stop; touch "$record/stop"; fail "$(tail -20 "$ENV_DIR/driver.log")"; }
 env_record_stop
+touch "$record/stop"
+wait "$recorder" || fail "the recorder failed: $(cat "$ENV_DIR/monitor_record.log")"
+echo "== what the page said of its notes: $(grep -c 'dropped' "$ENV_DIR/driver.log") dropped"
+grep -o 'battues: .*' "$ENV_DIR/driver.log" | head -20
+echo "== the click templates, as the desktop's benchmark finds them"
+"$bench/sound_at_press" --analyse "$record" --templates "$record/templates.bin" ${VERBOSE:+--verbose} ||
+  fail "the analysis failed"
+echo "== energy onsets (tests/e2e/analyse_clicks.py), for comparison"
 /usr/bin/python3 - "$ENV_DIR/sound.wav" "$ENV_DIR/presses.txt" <<'PY'
 import statistics, sys
 import os

@@ -1,6 +1,7 @@
 #include "web/core/web_sound_port.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -97,12 +98,22 @@ MidiResult WebSoundPort::send(MidiHandle handle, std::uint32_t message, Timeline
 MidiResult WebSoundPort::noteOn(int key, TimelinePoint when) {
     if (release_frames_.find(key) == release_frames_.end()) return midi_error_dropped;
     const AudioReading reading = audio_.read();
-    if (!reading.running) return midi_error_dropped;
+    if (!reading.running) {
+        std::cerr << "battues: note " << key << " dropped, the audio context is not running\n";
+        return midi_error_dropped;
+    }
     // A key struck again before its note off ends the sounding one there.
     noteOff(key, when);
     const TimelinePoint now = present_.now();
     const std::optional<double> place = placement_.placeNoteOn(when, now, reading);
-    if (!place) return midi_error_dropped;
+    if (!place) {
+        // Said in the browser's console: a drop is a fault of timing to be found, never silent.
+        std::cerr << "battues: note " << key << " dropped, sent "
+                  << std::chrono::duration<double, std::milli>(now - when).count()
+                  << " ms after its stamp; the context renders "
+                  << (reading.rendered - reading.heard) * 1000 << " ms ahead of what is heard\n";
+        return midi_error_dropped;
+    }
     const Voice voice{next_voice_++, *place};
     audio_.startHeld(voice.id, key, placement_.samplesStart(*place));
     voices_[key] = voice;
@@ -115,12 +126,13 @@ void WebSoundPort::noteOff(int key, TimelinePoint when) {
     if (found == voices_.end()) return;
     const Voice voice = found->second;
     voices_.erase(found);
-    release(key, voice, placement_.placeNoteOff(when, audio_.read()));
+    release(key, voice, placement_.placeNoteOff(when, present_.now(), audio_.read()));
 }
 
 void WebSoundPort::releaseAll(TimelinePoint when) {
     const AudioReading reading = audio_.read();
-    for (const auto& [key, voice] : voices_) release(key, voice, placement_.placeNoteOff(when, reading));
+    const TimelinePoint now = present_.now();
+    for (const auto& [key, voice] : voices_) release(key, voice, placement_.placeNoteOff(when, now, reading));
     voices_.clear();
 }
 

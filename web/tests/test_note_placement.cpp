@@ -74,6 +74,72 @@ TEST(NotePlacement, ANoteWhosePlaceHasBeenRenderedIsDroppedNeverPlayedLate) {
     }
 }
 
+struct FirstNoteCase {
+    const char* what;
+    double sent_late_ms;    // after its stamp: the timeline lags the present by up to 15 ms
+    double renders_ahead_ms;  // what the context renders beyond what is heard
+};
+
+// A playback's first note takes the mapping from the reading at hand, however late after its
+// stamp it is sent: it is placed at the soonest place that reading allows, never dropped, and
+// the notes after it keep their spacing from it.
+TEST(NotePlacement, APlaybacksFirstNoteIsPlacedFromTheReadingAtHandNeverDropped) {
+    const FirstNoteCase cases[] = {
+        {"on time, little rendered ahead", 0, 10},
+        {"at the timeline's largest lag, little rendered ahead", 15.2, 10},
+        {"on time, rendered far ahead", 0, 30},
+        {"at the timeline's largest lag, rendered far ahead", 15.2, 30},
+    };
+    for (const FirstNoteCase& each : cases) {
+        NotePlacement placement(lead, rate);
+        const AudioReading reading = contextAt(5, each.renders_ahead_ms);
+        const std::optional<double> first =
+            placement.placeNoteOn(at(1000), at(1000 + each.sent_late_ms), reading);
+        ASSERT_TRUE(first) << each.what;
+        const double soonest = std::max(5 + 0.040, reading.rendered + 0.021 + lead);
+        EXPECT_NEAR(*first, soonest, 1.0 / rate) << each.what;
+        // The next note, 250 ms on and sent as late, keeps the stamps' spacing.
+        const std::optional<double> next = placement.placeNoteOn(
+            at(1250), at(1250 + each.sent_late_ms), contextAt(5.250, each.renders_ahead_ms));
+        ASSERT_TRUE(next) << each.what;
+        EXPECT_NEAR(frames(*next - *first), frames(0.250), 1e-6) << each.what;
+    }
+}
+
+// Chromium on PulseAudio renders in bursts: against the present, up to 30 ms more at one
+// reading than at another. A playback whose mapping is taken at a reading between two bursts
+// keeps its notes when a later reading falls on one: the mapping leaves room beyond the
+// furthest the context was seen to render.
+TEST(NotePlacement, APlaybackTakenBetweenTwoBurstsOfRenderingKeepsItsNotes) {
+    NotePlacement placement(lead, rate);
+    // An earlier playback saw the context render 61 ms ahead of what is heard.
+    ASSERT_TRUE(placement.placeNoteOn(at(0), at(0), contextAt(5, 61)));
+    // The next one starts on a reading between bursts, 31 ms ahead, its second note sent 8 ms
+    // late on a burst, 61 ms ahead.
+    ASSERT_TRUE(placement.placeNoteOn(at(3000), at(3000), contextAt(8, 31)));
+    EXPECT_TRUE(placement.placeNoteOn(at(3500), at(3508), contextAt(8.508, 61)));
+}
+
+// The first press starts the context: its first readings render barely ahead of what is
+// heard, its bursts come later. Notes that follow one another without a pause keep sounding:
+// the mapping is taken again once, rather than every note dropped from then on.
+TEST(NotePlacement, AMappingTakenAsTheContextStartsIsTakenAgainOnceItsBurstsShowNotesDropped) {
+    NotePlacement placement(lead, rate);
+    ASSERT_TRUE(placement.placeNoteOn(at(0), at(0), contextAt(0.001, 1)));
+    int taken_again = 0;
+    double last = 0;
+    for (int i = 1; i <= 20; ++i) {
+        const double sent_ms = 500.0 * i + 1;
+        const double ahead_ms = i % 2 == 0 ? 61 : 31;
+        const std::optional<double> place =
+            placement.placeNoteOn(at(500.0 * i), at(sent_ms), contextAt(0.001 + sent_ms / 1000, ahead_ms));
+        ASSERT_TRUE(place) << "note " << i;
+        if (i > 1 && std::abs(frames(*place - last) - frames(0.500)) > 1e-6) ++taken_again;
+        last = *place;
+    }
+    EXPECT_LE(taken_again, 1);
+}
+
 TEST(NotePlacement, ANewPlaybackTakesTheMappingAfresh) {
     NotePlacement placement(lead, rate);
     ASSERT_TRUE(placement.placeNoteOn(at(0), at(0), contextAt(5)));
@@ -109,9 +175,9 @@ TEST(NotePlacement, ANoteOffIsNeverDroppedAndNeverPlacedInWhatIsRendered) {
     NotePlacement placement(lead, rate);
     const std::optional<double> on = placement.placeNoteOn(at(0), at(0), contextAt(5));
     ASSERT_TRUE(on);
-    EXPECT_NEAR(placement.placeNoteOff(at(40), contextAt(5.010)) - *on, 0.040, 1.0 / rate);
+    EXPECT_NEAR(placement.placeNoteOff(at(40), at(10), contextAt(5.010)) - *on, 0.040, 1.0 / rate);
     const AudioReading late = contextAt(6);
-    EXPECT_GE(placement.samplesStart(placement.placeNoteOff(at(40), late)), late.rendered);
+    EXPECT_GE(placement.samplesStart(placement.placeNoteOff(at(40), at(1000), late)), late.rendered);
 }
 
 TEST(NotePlacement, APlaceIsHeardOnTheTimelineWhereTheContextPlaysIt) {
