@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/windows/accessible_calls.h"
+#include "windows/platform/utf16.h"
 
 namespace battues::testing {
 
@@ -16,15 +17,7 @@ HWINEVENTHOOK hook = nullptr;
 // Control+Q, the quit key, stands for itself in a list.
 constexpr WORD control_q = 0xFFFF;
 
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
-                        nullptr, nullptr);
-    return out;
-}
+std::string utf8(const std::wstring& text) { return battues::win32::toUtf8(text); }
 
 bool isProgramWindow(HWND window) {
     const HWND root = GetAncestor(window, GA_ROOT);

@@ -19,6 +19,7 @@
 
 #include "tests/windows/accessible_calls.h"
 #include "tests/windows/msaa_events.h"
+#include "windows/platform/utf16.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ constexpr int board_child = 5;
 constexpr int find_attempts = 100;
 constexpr DWORD find_pause_ms = 100;
 
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
-                        nullptr, nullptr);
-    return out;
-}
+std::string utf8(const std::wstring& text) { return battues::win32::toUtf8(text); }
 
 using battues::testing::takeText;
 
