@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "exercise/board_focus.h"
+#include "exercise/board_speech.h"
 #include "exercise/exercise_setup.h"
+#include "exercise/outcome_speech.h"
 #include "exercise/window_layout.h"
 #include "tests/support/board_cells.h"
 #include "tests/support/recording_port.h"
@@ -27,12 +31,21 @@ public:
     void setButtonVisible(PageButton button, bool visible) override { shown[button] = visible; }
     void setButtonEnabled(PageButton button, bool on) override { enabled[button] = on; }
     void setHighlight(bool visible, int, int, int, int) override { highlight = visible; }
-    void setFocusFrame(int cell) override { frame = cell; }
+    void setFocusFrame(int cell) override {
+        frame = cell;
+        if (on_frame) on_frame(cell);
+    }
     void setCellsAsked(const std::array<bool, board_cells>& cells) override { asked = cells; }
     void setBeatLight(int cell, int tick) override { lights.push_back({cell, tick}); }
-    void announce(const std::string& utf8) override { spoken.push_back(utf8); }
+    void announce(const std::string& utf8) override {
+        spoken.push_back(utf8);
+        told.push_back(utf8);
+    }
     void showError(const std::string& utf8) override { errors.push_back(utf8); }
-    void closeWindow() override { ++closes; }
+    void closeWindow() override {
+        ++closes;
+        told.push_back("(closed)");
+    }
     std::string storeResultLine(const std::string& bytes) override {
         lines.push_back(bytes);
         return "";
@@ -46,6 +59,8 @@ public:
     int frame = no_frame;
     std::array<bool, board_cells> asked{};
     std::vector<std::string> spoken;
+    std::vector<std::string> told;  // what was announced, and the close, in order
+    std::function<void(int)> on_frame;
     std::vector<std::string> errors;
     int closes = 0;
     std::vector<std::string> lines;
@@ -109,6 +124,30 @@ private:
     std::deque<PageEvent> queued_;
 };
 
+// The clock as the browser build runs it: during every wait the window takes the page's events,
+// here every 10 virtual ms (the page's own period).
+class WaitingClock final : public Clock {
+public:
+    static constexpr std::chrono::milliseconds period{10};
+
+    explicit WaitingClock(VirtualClock& time) : time_(time) {}
+    std::int64_t utcMillisecondsOfDay() override { return time_.utcMillisecondsOfDay(); }
+    LocalDateTime localNow() override { return time_.localNow(); }
+    void sleep(int ms) override { sleepUntil(timelineNow() + std::chrono::milliseconds(std::max(ms, 0))); }
+    void sleepUntil(TimelinePoint deadline) override {
+        do {
+            if (during_wait) during_wait();
+            time_.sleepUntil(std::min(deadline, time_.timelineNow() + period));
+        } while (time_.timelineNow() < deadline);
+    }
+    TimelinePoint timelineNow() override { return time_.timelineNow(); }
+
+    std::function<bool()> during_wait;
+
+private:
+    VirtualClock& time_;
+};
+
 // A press in the window's pixels on the middle of metre m's cell.
 PageEvent pressOnCell(int m) {
     return ScriptedEvents::press(window_layout::board.left + testing::cellCentreX(m),
@@ -117,8 +156,9 @@ PageEvent pressOnCell(int m) {
 
 struct Fixture {
     explicit Fixture(ExerciseSettings settings = ExerciseSettings::full())
-        : session(startExercise({std::move(settings), midi, clock, locale, {}})) {
+        : session(startExercise({std::move(settings), midi, waiting, locale, {}})) {
         session->exercise().keepLinesWith(pageLineKeeper(page));
+        waiting.during_wait = [this] { return window.takeInputDuringWait(); };
         window.start();
     }
     Exercise& exercise() { return session->exercise(); }
@@ -131,8 +171,9 @@ struct Fixture {
     }
 
     VirtualClock clock{36'000'000, 1};
+    WaitingClock waiting{clock};
     RecordingPort port;
-    TMidi midi{port, clock, nullptr};
+    TMidi midi{port, waiting, nullptr};
     FrenchLocaleFormat locale;
     RecordingPage page;
     ScriptedEvents events{clock};
@@ -210,6 +251,79 @@ TEST(PageWindow, KeysActThroughTheCoresTable) {
     EXPECT_EQ(f.page.frame, 1);
     EXPECT_EQ(f.exercise().record().nbjustes, 1);
     EXPECT_TRUE(f.window.closed());
+}
+
+// While a metre plays an arrow moves the frame within the wait it is taken in, before the next
+// note; a Return waits for the note's end, and an arrow pressed after it waits behind it.
+TEST(PageWindow, ArrowsDuringAMetreMoveTheFrameAtOnceAndTheRestWaitsInOrder) {
+    Fixture f;
+    f.nextQuestionIs(2);
+    struct Move {
+        int cell;
+        std::int64_t at;
+        int notes;
+        std::size_t told;
+    };
+    std::vector<Move> moves;
+    f.page.on_frame = [&](int cell) { moves.push_back({cell, f.clock.now(), f.noteOns(), f.page.told.size()}); };
+    struct Post {
+        std::int64_t at;
+        int notes;
+    };
+    std::vector<Post> posts;
+    const auto postAt = [&](std::int64_t at, std::vector<std::string> keys) {
+        f.clock.at(at, [&f, &posts, keys] {
+            posts.push_back({f.clock.now(), f.noteOns()});
+            for (const std::string& key : keys) f.events.post(ScriptedEvents::key(key));
+        });
+    };
+    f.events.post(ScriptedEvents::key("Space"));
+    const std::int64_t start = f.clock.now();
+    postAt(start + 805, {"Right"});
+    postAt(start + 1605, {"Right"});
+    postAt(start + 2405, {"Enter", "Right"});
+    f.events.postAt(start + 9000, ScriptedEvents::button(WindowButton::quit));
+    f.window.run();
+
+    ASSERT_EQ(posts.size(), 3u);
+    ASSERT_EQ(moves.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(moves[i].cell, i) << i;
+        EXPECT_EQ(moves[i].notes, posts[i].notes) << "moved before the next note, arrow " << i;
+        EXPECT_LE(moves[i].at - posts[i].at, WaitingClock::period.count()) << i;
+    }
+    EXPECT_EQ(f.exercise().record().nbjustes, 1);  // Return on the second drawing, metre 2
+    const auto outcome = std::find_if(f.page.told.begin(), f.page.told.end(), [](const std::string& text) {
+        return text.find("juste") == 0;
+    });
+    ASSERT_NE(outcome, f.page.told.end());
+    // The arrow after the Return moved the frame only once the answer had been told.
+    EXPECT_EQ(moves[2].cell, 2);
+    EXPECT_GT(moves[2].notes, posts[2].notes);
+    EXPECT_GT(moves[2].told, static_cast<std::size_t>(outcome - f.page.told.begin()));
+}
+
+TEST(PageWindow, TheKeysAreToldAtTheStartAndOnF1AndAnArrowAtTheEdgeSaysSo) {
+    Fixture f;
+    ASSERT_FALSE(f.page.spoken.empty());
+    EXPECT_EQ(f.page.spoken.front(), keysSpeech());
+    for (const char* key : {"Right", "Left", "Up", "F1"}) f.events.post(ScriptedEvents::key(key));
+    f.window.processMessages();
+    EXPECT_EQ(f.page.frame, 0);
+    // Right framed the first drawing; Left and Up, at the board's corner, left it there.
+    EXPECT_EQ(f.page.spoken, (std::vector<std::string>{keysSpeech(), board_edge_word, board_edge_word,
+                                                       keysSpeech()}));
+}
+
+TEST(PageWindow, QuittingTellsTheSaveBeforeThePageShowsTheWindowClosed) {
+    Fixture f;
+    f.events.post(ScriptedEvents::button(WindowButton::question));
+    f.events.postAt(f.clock.now() + 100, ScriptedEvents::button(WindowButton::stop));
+    f.events.postAt(f.clock.now() + 3000, ScriptedEvents::button(WindowButton::quit));
+    f.window.run();
+    ASSERT_GE(f.page.told.size(), 2u);
+    EXPECT_EQ(f.page.told[f.page.told.size() - 2], resultsSavedSpeech());
+    EXPECT_EQ(f.page.told.back(), "(closed)");
 }
 
 // The results line reaches the page in the file's bytes: Windows-1252 and CR LF.
