@@ -89,7 +89,9 @@ void PageWindow::start() {
 
 void PageWindow::run() {
     while (!closed_ && !next_exercise_) {
-        events_.wait(nextStepDue());
+        // What was taken during the last wait between notes is no longer in the page's queue:
+        // it runs now, without waiting for the page to post again.
+        if (!input_.anythingWaiting()) events_.wait(nextStepDue());
         processMessages();
     }
 }

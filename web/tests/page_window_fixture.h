@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
     void announce(const std::string& utf8) override {
         spoken.push_back(utf8);
         told.push_back(utf8);
+        told_at.push_back(now ? now() : -1);
+        if (on_told) on_told(utf8);
     }
     void showError(const std::string& utf8) override { errors.push_back(utf8); }
     void closeWindow() override {
@@ -64,6 +67,9 @@ public:
     std::vector<std::string> spoken;
     std::vector<std::string> told;  // what was announced, and the close, in order
     std::function<void(int)> on_frame;
+    std::function<void(const std::string&)> on_told;
+    std::function<std::int64_t()> now;  // virtual ms, for told_at
+    std::vector<std::int64_t> told_at;  // when each text of `spoken` was told
     std::vector<std::string> errors;
     int closes = 0;
     std::vector<std::string> lines;
@@ -77,6 +83,7 @@ public:
     explicit ScriptedEvents(VirtualClock& clock) : clock_(clock) {}
     void post(PageEvent event) { queued_.push_back(std::move(event)); }
     void postAt(std::int64_t at_ms, PageEvent event) {
+        posts_due_.insert(at_ms);
         clock_.at(at_ms, [this, event] { post(event); });
     }
     std::optional<PageEvent> take() override {
@@ -90,7 +97,11 @@ public:
         ++waits;
         // Nothing more will come: the test ends the exercise rather than wait for ever.
         if (waits > 1000) post(button(WindowButton::quit));
-        clock_.sleep(until ? std::max<std::int64_t>(0, VirtualClock::toMs(*until) - clock_.now()) : 10);
+        // As the page's wait: until the next post, or the step due first.
+        std::int64_t to = until ? VirtualClock::toMs(*until) : clock_.now() + 10;
+        const auto next_post = posts_due_.upper_bound(clock_.now());
+        if (next_post != posts_due_.end() && (!until || *next_post < to)) to = *next_post;
+        clock_.sleep(static_cast<int>(std::max<std::int64_t>(0, to - clock_.now())));
     }
 
     static PageEvent button(WindowButton which) {
@@ -125,6 +136,7 @@ public:
 private:
     VirtualClock& clock_;
     std::deque<PageEvent> queued_;
+    std::set<std::int64_t> posts_due_;  // the instants of postAt's posts
 };
 
 // The clock as the browser build runs it: during every wait the window takes the page's events,

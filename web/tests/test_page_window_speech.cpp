@@ -65,6 +65,33 @@ TEST(PageWindow, ArrowsDuringAMetreMoveTheFrameAtOnceAndTheRestWaitsInOrder) {
     EXPECT_GT(moves[2].told, static_cast<std::size_t>(outcome - f.page.told.begin()));
 }
 
+// A key taken during the wrong answer's signal, when no metre plays any more, acts once the
+// signal is over: the window does not wait for the page to post something else first.
+TEST(PageWindow, AKeyTakenDuringASignalActsWhenItEndsWithoutAnotherPost) {
+    Fixture f;
+    f.page.now = [&f] { return f.clock.now(); };
+    f.nextQuestionIs(7);
+    f.page.on_told = [&f](const std::string& text) {
+        if (text.rfind("faux", 0) == 0) f.events.postAt(f.clock.now() + 100, ScriptedEvents::key("F1"));
+    };
+    f.events.post(ScriptedEvents::button(WindowButton::question));
+    f.events.postAt(f.clock.now() + 300, pressOnCell(8));
+    constexpr std::int64_t quit_after = 20000;
+    f.events.postAt(f.clock.now() + quit_after, ScriptedEvents::button(WindowButton::quit));
+    f.window.run();
+    ASSERT_EQ(f.exercise().record().nbfausses, 1);
+    std::vector<std::int64_t> keys_told;
+    std::int64_t wrong_told = -1;
+    for (std::size_t i = 0; i < f.page.spoken.size(); ++i) {
+        if (f.page.spoken[i] == keysSpeech()) keys_told.push_back(f.page.told_at[i]);
+        if (f.page.spoken[i].rfind("faux", 0) == 0) wrong_told = f.page.told_at[i];
+    }
+    ASSERT_EQ(keys_told.size(), 2u);  // at the start, and on F1
+    ASSERT_GE(wrong_told, 0);
+    // The signal lasts half a second; the quit comes 20 s after the question.
+    EXPECT_LT(keys_told[1] - wrong_told, 2000);
+}
+
 TEST(PageWindow, TheKeysAreToldAtTheStartAndOnF1AndAnArrowAtTheEdgeSaysSo) {
     Fixture f;
     ASSERT_FALSE(f.page.spoken.empty());
