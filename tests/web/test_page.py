@@ -152,7 +152,8 @@ class PageTest(PageCase):
         cases = [
             (Keys.SPACE, [], "Space"), (Keys.ESCAPE, [], "Escape"), (Keys.ENTER, [], "Enter"),
             (Keys.ARROW_LEFT, [], "Left"), (Keys.ARROW_RIGHT, [], "Right"), (Keys.ARROW_UP, [], "Up"),
-            (Keys.ARROW_DOWN, [], "Down"), ("r", [], "R"), ("q", [Keys.CONTROL], "Q"),
+            (Keys.ARROW_DOWN, [], "Down"), ("r", [], "R"), ("n", [], "N"), (Keys.F1, [], "F1"),
+            ("q", [Keys.CONTROL], "Q"),
         ]
         for key, held, name in cases:
             with self.subTest(name):
@@ -210,8 +211,40 @@ class PageTest(PageCase):
         texts = [self.value(n, "name") for n in nodes if self.value(n, "role") in ("StaticText", "paragraph")]
         self.assertIn("juste : 5 temps 2+3", texts)
         self.assertIn("Justes : 1", texts)  # the scoreboard reads as text
-        applications = [self.value(n, "name") for n in nodes if self.value(n, "role") == "application"]
-        self.assertEqual(applications, [self.layout["boardName"]])
+        grids = [n for n in nodes if self.value(n, "role") == "grid"]
+        self.assertEqual([self.value(n, "name") for n in grids], [self.layout["boardName"]])
+        self.assertEqual(self.value(grids[0], "description"), self.layout["boardDescription"])
+
+    def test_the_board_is_a_grid_of_rows_and_columns_for_screen_readers(self):
+        self.open()
+        nodes = self.ax_nodes()
+        by_id = {n["nodeId"]: n for n in nodes}
+        grid = next(n for n in nodes if self.value(n, "role") == "grid")
+        rows = [by_id[i] for i in grid.get("childIds", []) if self.value(by_id[i], "role") == "row"]
+        self.assertEqual(len(rows), self.layout["boardRows"])
+        # Each drawing's button lies in the grid cell of its row and column, as a reader counts
+        # them in the tree (Chromium's tree does not list aria-rowindex: the page's own is read).
+        placed = {}
+        for row_number, row in enumerate(rows, start=1):
+            cells = [by_id[i] for i in row.get("childIds", [])]
+            self.assertEqual([self.value(c, "role") for c in cells], ["gridcell"] * self.layout["boardColumns"])
+            for column_number, cell in enumerate(cells, start=1):
+                placed[self.value(cell, "name")] = (row_number, column_number)
+        self.assertEqual(len(placed), 30)
+        indices = self.js("return Array.from(document.querySelectorAll('.cell'), (b) => "
+                          "[Number(b.closest('[role=row]').getAttribute('aria-rowindex')),"
+                          " Number(b.parentElement.getAttribute('aria-colindex'))])")
+        for index, cell in enumerate(self.layout["cells"]):
+            self.assertEqual(placed[cell["name"]], (cell["row"], cell["column"]), cell["name"])
+            self.assertEqual(tuple(indices[index]), (cell["row"], cell["column"]), cell["name"])
+        # Row by row, as the desktop's reading order has them.
+        self.assertEqual([self.layout["cells"][i]["row"] for i in (0, 5, 6, 29)], [1, 1, 2, 5])
+
+    def test_what_the_core_tells_at_the_close_stays_in_the_live_region(self):
+        self.open()
+        self.js("battuesPage.announce('Résultats enregistrés'); battuesPage.closeWindow()")
+        self.assertEqual(self.js("return document.getElementById('live').textContent"), "Résultats enregistrés")
+        self.assertTrue(self.js("return document.getElementById('stage').classList.contains('closed')"))
 
     def test_error_box_is_a_modal_alert_that_waits_for_ok(self):
         self.open()

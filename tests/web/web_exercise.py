@@ -3,7 +3,8 @@
 the calling script started (Xvfb, a sound server's null sink being recorded): a teacher's
 exercise of two metres opened by its link, a question by a click, a wrong answer by a tap and
 a right one by the keyboard, the scoreboard, the quit button, then the results downloaded from
-"Mes résultats".
+"Mes résultats". What a screen reader hears is read from the live region: the keys at the start,
+nothing while the metre plays, each outcome with its grade, the save at the quit.
 
 Usage: web_exercise.py LAYOUT_DUMP SITE WORK_DIR RECORDING
 Prints "metre M", "heard_until S" (seconds into the recording at the first answer) and
@@ -152,10 +153,18 @@ def main():
         veiled = pupil.js("return [...document.querySelectorAll('.cell')].map(c => c.getAttribute('aria-disabled') === 'true')")
         if veiled != [index not in offered for index in range(30)]:
             sys.exit("FAIL: the drawings not asked are not the veiled ones: %r" % veiled)
+        pupil.wait("document.getElementById('live').textContent.startsWith('Touches : Espace')",
+                   "the keys were not told at the start")
+        # Every change of the live region from here on, for what is told while the metre plays.
+        pupil.js("window.liveChanges = 0; new MutationObserver(() => { window.liveChanges += 1; })"
+                 ".observe(document.getElementById('live'), {childList: true, subtree: true, characterData: true})")
         before = pupil.captions()
         pupil.press_button("question")
-        pupil.wait("document.getElementById('live').textContent === 'question 1'", "no question asked")
+        pupil.wait("document.querySelector(\"[data-button='stop']\").hidden === false", "no question asked")
         time.sleep(LISTEN_S)
+        told_meanwhile = pupil.js("return window.liveChanges")
+        if told_meanwhile:
+            sys.exit("FAIL: the live region changed while the metre played: %r" % pupil.told())
         clicks = clicks_so_far(recording)
         heard = metre_heard(clicks)
         print("heard_until %.3f" % recorded_seconds(recording))
@@ -167,7 +176,8 @@ def main():
         # The wrong answer by a tap, the right one by the keyboard: the first arrow puts the
         # frame on the first drawing asked, the next one on the other, Return answers with it.
         pupil.tap_cell(wrong)
-        pupil.wait("document.getElementById('live').textContent === 'faux'", "a wrong tap was not told wrong")
+        graded = "/^%s\\b.*Note : [0-9,]+ sur 20/.test(document.getElementById('live').textContent)"
+        pupil.wait(graded % "faux", "a wrong tap was not told wrong with the grade")
         from selenium.webdriver.common.keys import Keys
         pupil.key(Keys.ARROW_RIGHT)
         if asked != min(offered):
@@ -176,7 +186,10 @@ def main():
         # A screen reader follows the frame: the framed drawing's button has the focus.
         pupil.wait("document.activeElement.dataset.cell === '%d'" % asked, "the framed drawing has not the focus")
         pupil.key(Keys.ENTER)
-        pupil.wait("document.getElementById('live').textContent.startsWith('juste')", "Return on the frame was not told right")
+        pupil.wait(graded % "juste", "Return on the frame was not told right with the grade")
+        # The outcome is told as soon as it is decided; the scoreboard follows its signal.
+        pupil.wait("document.querySelector('[data-label=Label4]').textContent !== %s" % json.dumps(before["Label4"]),
+                   "the right answers' count did not change")
         after = pupil.captions()
         changed = [label for label in before if before[label] != after[label]]
         print("scoreboard", json.dumps(after, ensure_ascii=False))
@@ -185,6 +198,8 @@ def main():
                 sys.exit("FAIL: %s did not change: %r then %r" % (label, before, after))
         pupil.press_button("quit")
         pupil.wait("document.querySelector('.closed-note') !== null", "the quit button did not end the exercise")
+        if pupil.told() != "Résultats enregistrés":
+            sys.exit("FAIL: the quit did not tell the results saved: %r" % pupil.told())
         driver.find_element("id", "show-results").click()
         pupil.wait("document.querySelectorAll('#results-list li').length === 1", "Mes résultats does not list the line")
         driver.find_element("id", "results-download").click()

@@ -6,6 +6,7 @@
 
 #include "exercise/beat_light_sequence.h"
 #include "exercise/board_focus.h"
+#include "exercise/board_speech.h"
 #include "exercise/window_keys.h"
 #include "exercise/window_layout.h"
 #include "rhythm/metre_catalogue.h"
@@ -93,6 +94,8 @@ std::string cell(int metre) {
     lights += ']';
     const PicturePoint press = pressPointOfCell(metre);
     return object({{"name", quoted(nombattue(metre))},
+                   {"row", number(boardRowOf(metre))},
+                   {"column", number(boardColumnOf(metre))},
                    {"drawing", rect(drawingAreaOf(metre))},
                    {"focusFrame", rect(focusFrameOf(metre))},
                    {"pressPoint", object({{"x", number(press.x)}, {"y", number(press.y)}})},
@@ -110,7 +113,8 @@ std::string layoutJson() {
     cells += ']';
     std::string keys = "[";
     for (const std::string_view key : {key_name::space, key_name::escape, key_name::enter,
-                                       key_name::left, key_name::right, key_name::up, key_name::down}) {
+                                       key_name::left, key_name::right, key_name::up, key_name::down,
+                                       key_name::f1}) {
         if (keys.size() > 1) keys += ',';
         keys += quoted(key);
     }
@@ -120,6 +124,9 @@ std::string layoutJson() {
         {"height", number(layout::height)},
         {"title", quoted(layout::title)},
         {"boardName", quoted(layout::board_name)},
+        {"boardDescription", quoted(boardDescriptionSpeech())},
+        {"boardRows", number(board_rows)},
+        {"boardColumns", number(board_columns)},
         {"colours", object({{"window", colour(layout::window_colour)},
                             {"black", colour(layout::black)},
                             {"white", colour(layout::white)},

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "exercise/board_focus.h"
+#include "exercise/board_speech.h"
 #include "exercise/exercise_file.h"
 #include "exercise/title_strip.h"
 #include "exercise/window_layout.h"
@@ -82,22 +83,47 @@ void PageWindow::start() {
     }
     page_.setFocusFrame(no_frame);
     exercise().exerciseStart();
+    // Once, after the page's name that a screen reader says as it loads; nothing on screen.
+    exercise().tellKeys();
 }
 
 void PageWindow::run() {
     while (!closed_ && !next_exercise_) {
-        events_.wait(nextStepDue());
+        // What was taken during the last wait between notes is no longer in the page's queue:
+        // it runs now, without waiting for the page to post again.
+        if (!input_.anythingWaiting()) events_.wait(nextStepDue());
         processMessages();
     }
 }
 
 void PageWindow::processMessages() {
+    // What was posted during the last note came first.
+    input_.runWaiting();
     runDueSteps();
     while (!closed_) {
         std::optional<PageEvent> event = events_.take();
         if (!event) break;
-        dispatch(*event);
+        accept(*event);
     }
+}
+
+bool PageWindow::takeInputDuringWait() {
+    const InputDuringNotes::Wait wait(input_);
+    while (!closed_) {
+        std::optional<PageEvent> event = events_.take();
+        if (!event) break;
+        accept(*event);
+    }
+    return true;
+}
+
+void PageWindow::accept(const PageEvent& event) {
+    if (closed_) return;
+    if (event.type == PageEvent::Type::key) {
+        input_.key({event.key, event.control, event.shift, event.alt, event.repeat});
+        return;
+    }
+    input_.act([this, event] { dispatch(event); });
 }
 
 void PageWindow::dispatch(const PageEvent& event) {
@@ -203,6 +229,7 @@ void PageWindow::closeWindow() {
 }
 
 bool PageWindow::buttonAvailable(WindowButton button) const {
+    if (closed_) return false;  // keys that waited behind the quit
     const auto available = [this](ExerciseButton which) {
         const ButtonState& state = buttons_.at(which);
         return state.visible && state.enabled;
@@ -217,6 +244,7 @@ bool PageWindow::buttonAvailable(WindowButton button) const {
 }
 
 void PageWindow::clickButton(WindowButton button) {
+    if (closed_) return;
     switch (button) {
         case WindowButton::question: exercise().BitBtn1Click(); break;
         case WindowButton::stop: exercise().BitBtn3Click(); break;
@@ -226,16 +254,31 @@ void PageWindow::clickButton(WindowButton button) {
 }
 
 void PageWindow::moveFocusFrame(BoardArrow arrow) {
+    if (closed_) return;
     const int cell = cellAfterArrow(focus_cell_, arrow, session_.settings());
-    if (cell == focus_cell_) return;
+    if (cell == focus_cell_) {
+        // At the board's edge the frame stays: told at once, so that an arrow is never met
+        // with silence.
+        if (cell != no_focus_cell) page_.announce(board_edge_word);
+        return;
+    }
     focus_cell_ = cell;
     page_.setFocusFrame(cell == no_focus_cell ? no_frame : cell - 1);
 }
 
 void PageWindow::answerWithFocusCell() {
+    if (closed_) return;
     if (focus_cell_ < 1 || focus_cell_ > metre_count) return;
     const PicturePoint at = pressPointOfCell(focus_cell_);
     pressBoard(at.x, at.y);
+}
+
+void PageWindow::tellKeys() {
+    if (!closed_) exercise().tellKeys();
+}
+
+void PageWindow::tellScoreboard() {
+    if (!closed_) exercise().tellScoreboard();
 }
 
 std::optional<TickPoint> PageWindow::tickOf(int metre, int group, int note) {

@@ -2,7 +2,10 @@
 // The exercise's window in a web page: it keeps what the page shows (buttons, highlight, focus
 // frame, beat light), forwards each change to the page, and runs the page's events through the
 // exercise as the desktop windows do their messages: processMessages() handles every event
-// posted so far, nested inside a handler where the exercise asks for it.
+// posted so far, nested inside a handler where the exercise asks for it. During the waits
+// between a metre's notes the clock calls takeInputDuringWait(): an arrow moves the frame at
+// once, so that a screen reader names the drawing while the metre plays; everything else waits,
+// in order, for the processing after the note.
 
 #include <functional>
 #include <map>
@@ -10,6 +13,7 @@
 
 #include "exercise/beat_light_sequence.h"
 #include "exercise/exercise_setup.h"
+#include "exercise/input_during_notes.h"
 #include "exercise/window_keys.h"
 #include "web/core/page.h"
 #include "web/core/page_event.h"
@@ -36,6 +40,11 @@ public:
     // One event, as the window's message handling would run it.
     void dispatch(const PageEvent& event);
 
+    // Takes the events posted so far, during a wait between two notes (the clock's task while
+    // it waits): arrows act now, the rest waits for processMessages(). Always true: the page's
+    // events may come at any moment of the wait.
+    bool takeInputDuringWait();
+
     // --- ExerciseView ---
     void setCaption(Caption label, const std::string& utf8) override;
     void setButtonVisible(ExerciseButton button, bool visible) override;
@@ -59,8 +68,8 @@ public:
     void clickButton(WindowButton button) override;
     void moveFocusFrame(BoardArrow arrow) override;
     void answerWithFocusCell() override;
-    void tellKeys() override { exercise().tellKeys(); }
-    void tellScoreboard() override { exercise().tellScoreboard(); }
+    void tellKeys() override;
+    void tellScoreboard() override;
 
     // --- BeatLightBoard ---
     bool highlightShown() const override { return highlight_.visible; }
@@ -83,6 +92,9 @@ private:
     };
 
     Exercise& exercise() { return session_.exercise(); }
+    // An event taken: a key through the key table, anything else as one action, both acting
+    // now or after the note as input_ decides.
+    void accept(const PageEvent& event);
     // A press in the window's pixels, as the desktop windows route it.
     void press(int x, int y);
     // A press on the board picture, in its pixels.
@@ -103,6 +115,7 @@ private:
     std::multimap<TimelinePoint, std::function<void()>> steps_;
     bool closed_ = false;
     std::optional<ExerciseSettings> next_exercise_;
+    InputDuringNotes input_{*this};
 };
 
 }  // namespace battues::web

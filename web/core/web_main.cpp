@@ -5,6 +5,7 @@
 // An exercise file opened during the run replaces the exercise once this one's line is saved.
 #include <emscripten.h>
 
+#include <chrono>
 #include <string>
 
 #include "common/locale_format.h"
@@ -25,6 +26,8 @@
 namespace {
 
 using namespace battues;
+
+constexpr std::chrono::milliseconds input_period{10};
 
 // The exercise of the files the page posted before the start: the last usable one, else the
 // full exercise. Other events came before any window and are dropped.
@@ -67,8 +70,12 @@ EMSCRIPTEN_KEEPALIVE void battues_run() {
             startExercise({std::move(settings), midi, clock, locale, {}});
         session->exercise().keepLinesWith(web::pageLineKeeper(page));
         web::PageWindow window(page, events, *session);
+        // While a note sounds the page's events are taken too, often enough that an arrow's
+        // drawing is named well within a screen reader's 0.3 s, the page's timers allowing.
+        clock.runWhileWaiting([&window] { return window.takeInputDuringWait(); }, input_period);
         window.start();
         window.run();
+        clock.runWhileWaiting({}, input_period);
         if (!window.nextExercise()) break;
         settings = *window.nextExercise();
     }

@@ -4,7 +4,7 @@
 const namedKeys = {
   " ": "Space", Spacebar: "Space", Escape: "Escape", Esc: "Escape", Enter: "Enter",
   ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down",
-  Left: "Left", Right: "Right", Up: "Up", Down: "Down",
+  Left: "Left", Right: "Right", Up: "Up", Down: "Down", F1: "F1",
 };
 
 // The core's name of a key: a letter "A".."Z" (the letter the key types, as the desktop takes
@@ -69,6 +69,7 @@ export function attachInput(view, post, accepting, gesture) {
     if (!key) return;
     // The browser's own shortcuts (reload, new tab...) stay the browser's.
     if (event.metaKey || ((event.ctrlKey || event.altKey) && key !== "Q")) return;
+    // F1 too: the keys told again, not the browser's help.
     event.preventDefault();
     if (!accepting()) return;
     post({ type: "key", key, control: event.ctrlKey, shift: event.shiftKey, alt: event.altKey, repeat: event.repeat });

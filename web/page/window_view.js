@@ -1,6 +1,7 @@
 // The exercise's 640×480 window in HTML, laid out from the core's layout: labels, the sunken
-// frame, the board picture with its veils, focus frame and 30 cell buttons for screen readers,
-// the highlight, the beat light and the picture buttons. It only shows what the core says.
+// frame, the board picture with its veils, focus frame and, for screen readers, a grid of 5 rows
+// of 6 cell buttons, the highlight, the beat light and the picture buttons. It only shows what
+// the core says.
 
 const glyphFiles = { question: "question.png", stop: "stop.png", speaker: "speaker.png" };
 const cellCount = 30;
@@ -87,30 +88,48 @@ export class WindowView {
     const { layout } = this;
     this.board = element("div", "board", this.stage);
     place(this.board, layout.board);
-    // Keys reach the page while a cell has the focus (a screen reader would take the arrows
-    // for itself otherwise); the captions around stay readable as text.
-    this.board.setAttribute("role", "application");
+    // A grid for screen readers: they tell a drawing's row and column, and leave the arrows
+    // to the page while a cell has the focus; the captions around stay readable as text. Its
+    // words are the core's, as the desktop windows say them.
+    this.board.setAttribute("role", "grid");
     this.board.setAttribute("aria-label", layout.boardName);
+    this.board.setAttribute("aria-description", layout.boardDescription);
+    this.board.setAttribute("aria-rowcount", String(layout.boardRows));
+    this.board.setAttribute("aria-colcount", String(layout.boardColumns));
     const picture = element("img", "", this.board);
     picture.src = "board.png";
     picture.alt = "";
     picture.draggable = false;
+    picture.setAttribute("aria-hidden", "true");
     this.picture = picture;
     this.veils = [];
     this.cells = [];
-    layout.cells.forEach((cell, index) => {
+    layout.cells.forEach((cell) => {
       const veil = element("div", "veil", this.board);
       place(veil, areaOf(cell.drawing));
       veil.style.background = css(layout.colours.dimmedVeil, layout.dimmedVeilAlpha);
       veil.hidden = true;
+      veil.setAttribute("aria-hidden", "true");
       this.veils.push(veil);
     });
     this.focusFrame = element("div", "focus-frame", this.board);
     this.focusFrame.style.borderWidth = `${layout.focusFrameWidth}px`;
     this.focusFrame.style.borderColor = css(layout.colours.focusFrame);
     this.focusFrame.hidden = true;
+    this.focusFrame.setAttribute("aria-hidden", "true");
+    // Rows and grid cells take no room: each cell's button lies on the board by itself.
+    const rows = [];
+    for (let row = 1; row <= layout.boardRows; ++row) {
+      const node = element("div", "", this.board);
+      node.setAttribute("role", "row");
+      node.setAttribute("aria-rowindex", String(row));
+      rows.push(node);
+    }
     layout.cells.forEach((cell, index) => {
-      const button = element("button", "cell", this.board);
+      const gridCell = element("div", "", rows[cell.row - 1]);
+      gridCell.setAttribute("role", "gridcell");
+      gridCell.setAttribute("aria-colindex", String(cell.column));
+      const button = element("button", "cell", gridCell);
       button.type = "button";
       button.setAttribute("aria-label", cell.name);
       button.dataset.cell = String(index);

@@ -54,6 +54,8 @@ async function main() {
   const over = module.battuesStart();
   await pause(50);
   assert.ok(page.title.includes("Deux"), page.title);
+  // The keys, told once at the start for a screen reader.
+  assert.ok(page.spoken.length === 1 && page.spoken[0].startsWith("Touches : Espace"), page.spoken.join("|"));
   const cellNamed = (name) => layout.cells.findIndex((cell) => cell.name === name);
   assert.deepStrictEqual(page.asked.map((asked, i) => asked ? i : -1).filter((i) => i >= 0),
                          [cellNamed("2 temps réguliers"), cellNamed("3 temps réguliers")].sort((a, b) => a - b));
@@ -68,7 +70,8 @@ async function main() {
   module.battuesPost({type: "press", x: layout.board.left + cell.pressPoint.x,
                       y: layout.board.top + cell.pressPoint.y});
   await pause(1500);
-  assert.ok(page.spoken.some((text) => text.startsWith("juste") || text === "faux"), page.spoken.join("|"));
+  // Told with the grade: "juste : 2 temps réguliers. Note : 20 sur 20" or "faux. Note : 0 sur 20".
+  assert.ok(page.spoken.some((text) => /^(juste : .*|faux)\. Note : [0-9,]+ sur 20$/.test(text)), page.spoken.join("|"));
   module.battuesPost({type: "key", key: "Escape", control: false, shift: false, alt: false, repeat: false});
   await pause(1500);
   module.battuesPost({type: "button", button: "quit"});
