@@ -2,7 +2,7 @@
 // Where on the audio context's clock a note stamped on the core's timeline sounds. A playback
 // takes its mapping at its first note, sent at the pupil's press and placed as soon as the
 // context can start it; the notes after it are sent send_lead before their stamps (the web
-// clock ends the core's waits that early, see WaitLead), which gives them the room the
+// clock ends the core's waits that early, see WebClock), which gives them the room the
 // context's bursts and the page's late timers need, so they sound exactly as far apart as they
 // were stamped. The mapping is taken again only when the context stalls. A note that could no
 // longer start on time is dropped, never played late.
