@@ -4,8 +4,9 @@
 // context can start it; the notes after it are sent send_lead before their stamps (the web
 // clock ends the core's waits that early, see WebClock), which gives them the room the
 // context's bursts and the page's late timers need, so they sound exactly as far apart as they
-// were stamped. The mapping is taken again only when the context stalls. A note that could no
-// longer start on time is dropped, never played late.
+// were stamped. The mapping is taken afresh at the next playback's first note, and within a
+// playback only when the context stalls. A note that could no longer start on time is dropped,
+// never played late.
 
 #include <chrono>
 #include <optional>
