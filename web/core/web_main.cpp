@@ -10,7 +10,7 @@
 
 #include "common/locale_format.h"
 #include "common/monotonic_clock.h"
-#include "common/system_clock.h"
+#include "common/os_clock.h"
 #include "exercise/exercise_file.h"
 #include "exercise/exercise_setup.h"
 #include "midi/tmidi.h"
@@ -21,6 +21,7 @@
 #include "web/core/page_results.h"
 #include "web/core/page_window.h"
 #include "web/core/web_audio.h"
+#include "web/core/web_clock.h"
 #include "web/core/web_sound_port.h"
 
 namespace {
@@ -54,13 +55,13 @@ EMSCRIPTEN_KEEPALIVE void battues_run() {
     started = true;
 
     web::BrowserPage page;
-    SystemClock clock;
+    const SteadyMonotonicClock present;
+    web::WebClock clock(present, sleepUntilSteady);
     web::BrowserEvents events(clock);
     ExerciseSettings settings = exerciseBeforeStart(events, page);
 
     web::BrowserAudio audio;
-    const SteadyMonotonicClock present;
-    web::WebSoundPort port(audio, carriedNotes(), clock, present);
+    web::WebSoundPort port(audio, carriedNotes(), clock, present, &clock);
     TMidi midi(port, clock, [&page](const std::string& text) { page.showError(text); });
     // The results line's formats are those of a French Windows: the decimal comma, dd/mm/yyyy
     // and HH:MM:SS, so the teachers' summary reads a downloaded file as any pupil's.

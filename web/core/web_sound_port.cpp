@@ -20,11 +20,12 @@ constexpr std::uint32_t carried_channel = 0;  // MIDI channel 1
 }  // namespace
 
 WebSoundPort::WebSoundPort(WebAudio& audio, const CarriedNotes& carried, Clock& clock,
-                           const MonotonicClock& present)
+                           const MonotonicClock& present, WebClock* waits)
     : audio_(audio),
       carried_(carried),
       clock_(clock),
       present_(present),
+      waits_(waits),
       placement_(carried.rate > 0 ? carried.onset_delay_frames / carried.rate : 0,
                  carried.rate > 0 ? carried.rate : 1) {}
 
@@ -62,6 +63,9 @@ MidiResult WebSoundPort::close(MidiHandle handle) {
 }
 
 void WebSoundPort::readyToSound() {
+    // A note sent after the core stood idle (a press's first) is stamped at the present: the
+    // lead of the notes before ends here, and the note takes its playback's mapping afresh.
+    if (waits_ != nullptr && waits_->dropLeadIfIdle()) placement_.startPlayback();
     if (open_handle_ == 0) return;
     AudioReading reading = audio_.read();
     if (reading.running && reading.heard >= 0) return;
@@ -106,6 +110,13 @@ MidiResult WebSoundPort::noteOn(int key, TimelinePoint when) {
     noteOff(key, when);
     const TimelinePoint now = present_.now();
     const std::optional<double> place = placement_.placeNoteOn(when, now, reading);
+    // The notes after this one are sent early; while they are, the timeline runs that much
+    // ahead of the present, and what is heard is told on the timeline.
+    std::chrono::milliseconds timeline_ahead{0};
+    if (waits_ != nullptr) {
+        waits_->leadWaits(NotePlacement::send_lead);
+        timeline_ahead = waits_->waitLead();
+    }
     if (!place) {
         // Said in the browser's console: a drop is a fault of timing to be found, never silent.
         std::cerr << "battues: note " << key << " dropped, sent "
@@ -117,7 +128,7 @@ MidiResult WebSoundPort::noteOn(int key, TimelinePoint when) {
     const Voice voice{next_voice_++, *place};
     audio_.startHeld(voice.id, key, placement_.samplesStart(*place));
     voices_[key] = voice;
-    last_heard_at_ = placement_.heardAt(*place, now, reading);
+    last_heard_at_ = placement_.heardAt(*place, now, reading) + timeline_ahead;
     return midi_ok;
 }
 

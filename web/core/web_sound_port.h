@@ -13,15 +13,18 @@
 #include "midi/midi_port.h"
 #include "web/core/note_placement.h"
 #include "web/core/web_audio.h"
+#include "web/core/web_clock.h"
 #include "winsound/carried_notes.h"
 
 namespace battues::web {
 
 class WebSoundPort final : public MidiPort {
 public:
-    // `clock` waits for a context that is starting; `present` reads the present.
+    // `clock` waits for a context that is starting; `present` reads the present; `waits`, when
+    // given, is the clock whose waits a playback leads so that its notes after the first reach
+    // the port NotePlacement::send_lead before their stamps.
     WebSoundPort(WebAudio& audio, const CarriedNotes& carried, Clock& clock,
-                 const MonotonicClock& present);
+                 const MonotonicClock& present, WebClock* waits = nullptr);
 
     // 1 once the carried notes are decoded and handed to the page's audio, 0 when either fails.
     int countOutputDevices() override;
@@ -56,6 +59,7 @@ private:
     const CarriedNotes& carried_;
     Clock& clock_;
     const MonotonicClock& present_;
+    WebClock* waits_;
     std::optional<bool> available_;
     MidiHandle open_handle_ = 0;
     // Each carried note's releases: how many frames after the note on each note off comes.

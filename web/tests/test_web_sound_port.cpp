@@ -113,9 +113,13 @@ TEST(WebSoundPort, ALockedContextIsResumedBeforeTheFirstStampAndItsNotePlays) {
     EXPECT_TRUE(f.audio.resumed);
     ASSERT_EQ(f.audio.starts.size(), 1u);
     EXPECT_LT(f.clock.now() - before - rhythm::click_ms, WebSoundPort::start_timeout_ms);
-    // Heard `latency` after the stamp taken once the context played.
-    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(midi.lastNoteHeardAt() - TimelinePoint{}).count(),
-              f.clock.now() - rhythm::click_ms + NotePlacement::latency.count());
+    // Heard as soon as the context, once it played, could start it: its samples begin the
+    // render margin beyond what it renders (10 ms ahead of what is heard).
+    const double stamp_ms = static_cast<double>(f.clock.now() - rhythm::click_ms);
+    const double heard_ms =
+        std::chrono::duration<double, std::milli>(midi.lastNoteHeardAt() - TimelinePoint{}).count();
+    const double onset_ms = 1000.0 * carriedNotes().onset_delay_frames / carriedNotes().rate;
+    EXPECT_NEAR(heard_ms - stamp_ms, 10 + NotePlacement::render_margin.count() + onset_ms, 1000.0 / rate);
 }
 
 TEST(WebSoundPort, AContextThatDoesNotStartDropsTheNoteAfterABoundedWait) {
