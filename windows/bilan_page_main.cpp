@@ -19,6 +19,7 @@
 #include "windows/class_page/page_arguments.h"
 #include "windows/class_page/page_places.h"
 #include "windows/class_page/shell_dialogs.h"
+#include "windows/platform/com_apartment.h"
 #include "windows/platform/utf16.h"
 
 namespace {
@@ -58,22 +59,6 @@ std::vector<std::wstring> commandLineArguments() {
     return arguments;
 }
 
-// The shell's dialogs run on COM, in a single-threaded apartment.
-class ComApartment {
-public:
-    ComApartment()
-        : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    HRESULT result() const { return result_; }
-
-private:
-    HRESULT result_;
-};
-
 // A name made whole, so that the browser and the box name the file wherever the program ran.
 fs::path wholePath(const fs::path& path) {
     std::error_code error;
@@ -111,7 +96,8 @@ int run() {
         showBox(arguments.error + "\n\n" + battues::win32::pageUsageText(), MB_ICONERROR);
         return static_cast<int>(ExitCode::usage);
     }
-    const ComApartment com;
+    // The shell's dialogs run on COM, in a single-threaded apartment.
+    const battues::win32::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(com.result()))
         return failWith("Windows n'a pas pu préparer ses fenêtres de choix (" + comReason(com.result()) + ").");
 

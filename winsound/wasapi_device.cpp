@@ -14,6 +14,8 @@
 #include <cstring>
 #include <thread>
 
+#include "windows/platform/com_apartment.h"
+
 namespace battues {
 
 namespace {
@@ -38,21 +40,6 @@ std::string failure(const char* call, HRESULT result) {
     std::snprintf(text, sizeof text, "%s failed (HRESULT 0x%08lX)", call, static_cast<unsigned long>(result));
     return text;
 }
-
-// COM on the calling thread, in the multithreaded apartment, while the object lives.
-class ComApartment {
-public:
-    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    HRESULT result() const { return result_; }
-
-private:
-    HRESULT result_;
-};
 
 // The default render endpoint's audio client; on failure says which call failed.
 HRESULT defaultClient(ComPtr<IAudioClient>& client, std::string& problem) {
@@ -143,7 +130,7 @@ private:
 
     void run() EXCLUDES(state_mutex_, render_mutex_) {
         stream_thread_.claim();
-        ComApartment apartment;
+        win32::ComApartment apartment(COINIT_MULTITHREADED);
         DWORD task_index = 0;
         const HANDLE task = AvSetMmThreadCharacteristicsW(render_task, &task_index);
         std::string problem;
@@ -318,7 +305,7 @@ bool WasapiDevice::available() {
     std::string problem;
     // On a thread of its own: COM's apartment of the caller's thread is the window's business.
     std::thread probe([&problem] {
-        ComApartment apartment;
+        win32::ComApartment apartment(COINIT_MULTITHREADED);
         if (FAILED(apartment.result())) {
             problem = failure("CoInitializeEx", apartment.result());
             return;
