@@ -5,7 +5,7 @@ bench/web_audio_floor.sh starts. Prints, for each latencyHint, what the context 
 (baseLatency, outputLatency, how far currentTime runs ahead of getOutputTimestamp's heard
 time over 2 s) and each press's steady-clock ns, for the recording's analysis.
 
-Usage: web_audio_floor.py WORK_DIR PRESSES HINT...
+Usage: web_audio_floor.py WORK_DIR PRESSES HINT[@load]...
 """
 import http.server
 import os
@@ -19,8 +19,17 @@ import page_session  # noqa: E402
 PAGE = """<!doctype html><meta charset="utf-8"><title>floor</title>
 <body style="margin:0"><div id="pad" style="width:600px;height:400px"></div><script>
 "use strict";
-const hint = new URLSearchParams(location.search).get("hint");
+const query = new URLSearchParams(location.search);
+const hint = query.get("hint");
 let context = null, click = null;
+function makeContext() {
+  context = new AudioContext({latencyHint: isNaN(Number(hint)) ? hint : Number(hint), sampleRate: 48000});
+  click = context.createBuffer(1, 480, 48000);
+  const data = click.getChannelData(0);
+  for (let i = 0; i < data.length; ++i) data[i] = 0.8 * Math.sin(2 * Math.PI * 2000 * i / 48000);
+}
+// "load": the context made as the page loads (suspended until a gesture), resumed by the press.
+if (query.get("made") === "load") makeContext();
 window.aheadStats = function () {
   return new Promise(function (done) {
     const aheads = [];
@@ -39,12 +48,8 @@ window.aheadStats = function () {
   });
 };
 document.getElementById("pad").addEventListener("pointerdown", function () {
-  if (context === null) {
-    context = new AudioContext({latencyHint: isNaN(Number(hint)) ? hint : Number(hint), sampleRate: 48000});
-    click = context.createBuffer(1, 480, 48000);
-    const data = click.getChannelData(0);
-    for (let i = 0; i < data.length; ++i) data[i] = 0.8 * Math.sin(2 * Math.PI * 2000 * i / 48000);
-  }
+  if (context === null) makeContext();
+  if (context.state !== "running") context.resume();
   const source = context.createBufferSource();
   source.buffer = click;
   source.connect(context.destination);
@@ -65,7 +70,9 @@ try:
     for hint in hints:
         driver = page_session.chromium(os.path.join(work, "downloads"), headless=False)
         try:
-            driver.get(server.url + "index.html?hint=" + hint)
+            # HINT@load: the context made as the page loads rather than at the first press.
+            name, _, made = hint.partition("@")
+            driver.get(server.url + "index.html?hint=%s&made=%s" % (name, made))
             for press in range(8):
                 time.sleep(1.0)
                 at = {"x": 300, "y": 200, "button": "left", "clickCount": 1}

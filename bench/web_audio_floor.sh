@@ -3,7 +3,8 @@
 # plays one AudioBufferSourceNode (a 10 ms tone) at once on each press, through the same private
 # PulseAudio null sink as bench/web_sound.sh, recorded in-process on the steady clock
 # (monitor_record). For each latencyHint: what the context reports, and press → tone heard.
-#   bash bench/web_audio_floor.sh [HINT...]   (default: interactive 0.01 playback; after
+#   bash bench/web_audio_floor.sh [HINT[@load]...]   (default: interactive 0.01 playback;
+#                                              HINT@load makes the context as the page loads; after
 #                                              building build/bench/monitor_record)
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -60,4 +61,3 @@ for hint, delays in by_hint.items():
           " median %.1f ms, min %.1f, max %.1f" % (hint, delays[0], len(later), statistics.median(later),
                                                   min(later), max(later)))
 PY
-grep -h "latencyHint" "$ENV_DIR/driver.log"

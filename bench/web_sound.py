@@ -17,6 +17,7 @@ import web_exercise  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 LISTEN_S = 5.0
+AFTER_STOP_S = 2.0
 
 site, work, recording, questions, presses_path = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
 layout_dump = os.environ["BATTUES_LAYOUT_DUMP"]
@@ -35,8 +36,8 @@ try:
     pupil = web_exercise.Pupil(driver, layout)
     for question in range(questions):
         pressed_at = web_exercise.recorded_seconds(recording)
-        # The page acts on the press's events, sent as a mouse sends them: the press is the
-        # instant before they are dispatched, the release once Chromium has handled both.
+        # The press's events, sent as a mouse sends them: the press is the instant before they
+        # are dispatched (the page acts on it), the release once Chromium has handled both.
         press_ns = time.monotonic_ns()
         pupil.press_button("question")
         release_ns = time.monotonic_ns()
@@ -45,7 +46,9 @@ try:
         print("question %d %d %d question %d" % (press_ns, release_ns, time.monotonic_ns(), question + 1),
               file=presses)
         pupil.press_button("stop")
-        time.sleep(1.0)
+        # STOP is taken after the sounding note, then the give-up signal's half second plays: the
+        # next press must find the core idle, as the goal's press does, not behind the signal.
+        time.sleep(AFTER_STOP_S)
     for entry in driver.get_log("browser"):
         if "battues:" in entry["message"]:
             print(entry["message"], file=sys.stderr)

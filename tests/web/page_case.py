@@ -53,10 +53,14 @@ class PageCase(unittest.TestCase):
 
     def mouse_press(self, x, y):
         """A left-button press and release at (x, y), window pixels."""
+        self.mouse_event("mousePressed", x, y)
+        self.mouse_event("mouseReleased", x, y)
+
+    def mouse_event(self, kind, x, y):
+        """One half of a left-button press ("mousePressed" or "mouseReleased") at (x, y)."""
         left, top, scale = self.stage_origin()
         at = {"x": left + (x + 0.5) * scale, "y": top + (y + 0.5) * scale, "button": "left", "clickCount": 1}
-        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mousePressed", **at})
-        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseReleased", **at})
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, **at})
 
     def downloaded(self):
         path = os.path.join(self.downloads, "Résultats.txt")

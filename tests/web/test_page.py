@@ -82,11 +82,25 @@ class PageTest(PageCase):
             with self.subTest(name):
                 self.mouse_press(x, y)
                 self.assertEqual(self.posted(), [{"type": "press", "x": x, "y": y}])
-        for button in ["question", "speaker", "quit"]:
+        # The buttons that sound act at the press, STOP and quit at the release; each once.
+        self.js("battuesPage.setButtonVisible('stop', true)")
+        for button, at_press in [("question", True), ("speaker", True), ("stop", False), ("quit", False)]:
             area = self.layout["buttons"][button]["area"]
+            x, y = area["left"] + area["width"] // 2, area["top"] + area["height"] // 2
+            posted = [{"type": "button", "button": button}]
             with self.subTest(button):
-                self.mouse_press(area["left"] + area["width"] // 2, area["top"] + area["height"] // 2)
-                self.assertEqual(self.posted(), [{"type": "button", "button": button}])
+                self.mouse_event("mousePressed", x, y)
+                self.assertEqual(self.posted(), posted if at_press else [])
+                self.mouse_event("mouseReleased", x, y)
+                self.assertEqual(self.posted(), [] if at_press else posted)
+        # Slid off before the release, STOP is taken back.
+        area = self.layout["buttons"]["stop"]["area"]
+        self.mouse_event("mousePressed", area["left"] + 5, area["top"] + 5)
+        self.mouse_event("mouseReleased", 1, 240)
+        self.assertEqual(self.posted(), [])
+        # A screen reader's press, or a key's on the button: its click alone, taken once.
+        self.js("document.querySelector(\"[data-button='question']\").click()")
+        self.assertEqual(self.posted(), [{"type": "button", "button": "question"}])
         self.js("battuesPage.setButtonEnabled('question', false)")
         area = self.layout["buttons"]["question"]["area"]
         self.mouse_press(area["left"] + 5, area["top"] + 5)

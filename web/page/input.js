@@ -18,12 +18,15 @@ export function keyNameOf(event) {
   return "";
 }
 
+const actOnPress = new Set(["question", "speaker"]);
+
 // Wires `view` (a WindowView) to `post` (module.battuesPost). `accepting()` says whether input
 // is still taken (false once the window is closed or while a box is open); `gesture()` runs on
 // each press or key first, for the audio's unlock.
 export function attachInput(view, post, accepting, gesture) {
   const { stage } = view;
   let pointerPress = false;
+  let pressedButton = null;  // the button whose pointer press has acted already
 
   const windowPoint = (event) => {
     const box = stage.getBoundingClientRect();
@@ -34,8 +37,20 @@ export function attachInput(view, post, accepting, gesture) {
   stage.addEventListener("pointerdown", (event) => {
     gesture();
     pointerPress = true;
+    pressedButton = null;
     if (!accepting() || !event.isPrimary) return;
-    if (event.target.closest(".glyph")) return;  // the button's own click handles it
+    const glyph = event.target.closest(".glyph");
+    if (glyph) {
+      // The buttons that sound act as they are pressed, as the board does: a tap lasts a tenth
+      // of a second or so, and the metre starts with the touch, not with the lift. STOP and
+      // quit wait for the release, as a desktop button does, so that sliding off takes them back.
+      const name = glyph.dataset.button;
+      if (event.button === 0 && actOnPress.has(name) && !glyph.disabled) {
+        pressedButton = name;
+        post({ type: "button", button: name });
+      }
+      return;  // the others: the button's own click
+    }
     post({ type: "press", ...windowPoint(event) });
   });
   // A press never moves the keyboard's focus off the board, as on the desktop.
@@ -54,9 +69,12 @@ export function attachInput(view, post, accepting, gesture) {
   });
 
   for (const [name, button] of Object.entries(view.buttons)) {
-    button.addEventListener("click", () => {
+    button.addEventListener("click", (event) => {
       pointerPress = false;
-      if (accepting()) post({ type: "button", button: name });
+      // A pointer's click after its press acted; a key's or a screen reader's click acts here.
+      const acted = pressedButton === name && event.detail > 0;
+      pressedButton = null;
+      if (!acted && accepting()) post({ type: "button", button: name });
     });
   }
 

@@ -104,6 +104,7 @@ async function start() {
     await loadScript("sound.js");
     // A classic script's top-level constant: reachable by its name, not as window's property.
     sound = typeof battuesSound === "undefined" ? null : battuesSound;
+    if (sound) sound.prepare();
   } catch {
     sound = null;  // no sound: the exercise runs silent
   }

@@ -1,8 +1,10 @@
 // The browser's audio for the exercise: one AudioContext, the notes the core hands over as
 // AudioBuffers, each started at the exact instant the core's sound port gives on the context's
 // clock. No timer ever starts a note: what is heard keeps the grid however late the page runs.
-// The page calls unlock() from its first pointerdown, keydown or touchstart handler, as
-// browsers let a page's sound start only from a user's gesture.
+// The page makes the context as it loads (prepare()), which browsers leave suspended, and calls
+// unlock() from each pointerdown, keydown or touchstart handler, as browsers let a page's sound
+// start only from a user's gesture. A context made ahead is ready at the first press: made at
+// the press, Chromium's first sound came 59 ms after it; resumed there, 29 ms.
 "use strict";
 
 const battuesSound = (function () {
@@ -41,6 +43,16 @@ const battuesSound = (function () {
     return made;
   }
 
+  function makeContext() {
+    const Context = contextClass();
+    if (Context === null || context !== null) return;
+    try {
+      context = new Context({sampleRate: preferredRate, latencyHint: "interactive"});
+    } catch (error) {
+      context = new Context({latencyHint: "interactive"});
+    }
+  }
+
   function play(buffer, at) {
     const source = context.createBufferSource();
     source.buffer = buffer;
@@ -52,18 +64,13 @@ const battuesSound = (function () {
   return {
     available: function () { return contextClass() !== null; },
 
-    // From a user's gesture: makes the context, or resumes it.
+    // As the page loads: the context made, suspended until the pupil's first gesture.
+    prepare: makeContext,
+
+    // From a user's gesture: makes the context if need be, and resumes it.
     unlock: function () {
-      const Context = contextClass();
-      if (Context === null) return;
-      if (context === null) {
-        try {
-          context = new Context({sampleRate: preferredRate, latencyHint: "interactive"});
-        } catch (error) {
-          context = new Context({latencyHint: "interactive"});
-        }
-      }
-      if (context.state !== "running") context.resume().catch(function () {});
+      makeContext();
+      if (context !== null && context.state !== "running") context.resume().catch(function () {});
     },
 
     resume: function () {
