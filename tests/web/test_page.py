@@ -150,12 +150,21 @@ class PageTest(PageCase):
         try:
             left, top, scale = self.stage_origin()
             board = self.layout["board"]
-            x, y = board["left"] + 3 * 103 + 20, board["top"] + 81 + 30
-            point = [{"x": left + (x + 0.5) * scale, "y": top + (y + 0.5) * scale}]
-            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
-            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-            page_session.wait_for(self.driver, "window.battuesPosted.length > 0")
-            self.assertEqual(self.posted(), [{"type": "press", "x": x, "y": y}])
+            question = self.layout["buttons"]["question"]["area"]
+            cases = [("on the board", board["left"] + 3 * 103 + 20, board["top"] + 81 + 30),
+                     ("on the question button", question["left"] + 10, question["top"] + 10)]
+            for name, x, y in cases:
+                with self.subTest(name):
+                    point = [{"x": left + (x + 0.5) * scale, "y": top + (y + 0.5) * scale}]
+                    self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+                    # Taken as the finger touches, not as it lifts.
+                    page_session.wait_for(self.driver, "window.battuesPosted.length > 0")
+                    self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+                    wanted = ({"type": "press", "x": x, "y": y} if name == "on the board"
+                              else {"type": "button", "button": "question"})
+                    # The click the lift makes is not taken again.
+                    self.js("return new Promise((done) => setTimeout(done, 100))")
+                    self.assertEqual(self.posted(), [wanted])
             self.assertEqual(self.js("return getComputedStyle(document.getElementById('stage')).touchAction"), "manipulation")
         finally:
             self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
