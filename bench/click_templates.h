@@ -1,7 +1,8 @@
 #pragma once
 // Templates of the program's three clicks (notes 84, 72 and 60) as the sound server delivers
 // them: each note played alone several times, recorded, aligned and averaged. Sample 0 of a
-// template is its onset, the first sample above digital silence.
+// template is its onset: the first sample above digital silence, or the note on where it is
+// known (the carried notes'), a few dozen samples of silence before that.
 
 #include <cstddef>
 #include <optional>

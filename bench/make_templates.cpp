@@ -1,27 +1,38 @@
 // Makes the click templates the onset benchmark matches against: notes 84, 72 and 60 played
-// alone several times through the program's own FluidSynth port (its settings, the SoundFont it
-// loads) into the running sound server, recorded from the sink's monitor, aligned and averaged.
-// Then checks the template detector on a mix of lone takes that it has not seen, placed at
-// known instants on every metre's tightest schedule, against the plain threshold detector.
+// alone several times into the running sound server, recorded from the sink's monitor, aligned
+// and averaged. The notes are played by the program's own FluidSynth port (its settings, the
+// SoundFont it loads), or with --carried as the browser build plays them: the carried notes,
+// each click's held part and release tail joined as the web port joins them, through a plain
+// playback stream. A FluidSynth template starts at its first sample above silence; a carried
+// one at its note on, which is known (the first samples of a note are below one 16-bit step,
+// and how many differs from pitch to pitch). Then checks the template detector on a mix of
+// lone takes that it has not seen, placed at known instants on every metre's tightest
+// schedule, against the plain threshold detector.
 //
 //   make_templates --source battues_null.monitor --rate 48000 --out templates.bin
+//                  [--carried [--start-fraction F]]   (F: the parts read F of a frame late,
+//                                                      by linear interpolation; default 0)
 //
-// Run it through bench/sound_at_press.sh, which starts the sound server.
+// Run it through bench/sound_at_press.sh or bench/web_sound.sh, which start the sound server.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/carried_clicks.h"
 #include "bench/click_templates.h"
 #include "bench/metre_fit.h"
 #include "bench/monitor_capture.h"
 #include "bench/onset_analysis.h"
+#include "bench/pulse_playback.h"
 #include "bench/template_detector.h"
 #include "common/system_clock.h"
 #include "sound/fluidsynth_port.h"
@@ -40,6 +51,10 @@ constexpr int rounds = 5;
 constexpr int note_spacing_ms = 1800;
 constexpr double silence_between_takes_s = 0.2;
 constexpr int drain_ms = 3000;
+// The carried clicks' stream starts with this much silence, and is recorded this much past its
+// end (the monitor's own latency).
+constexpr int carried_lead_in_ms = 500;
+constexpr int carried_after_ms = 500;
 constexpr double ms_per_s = 1000.0;
 constexpr int checked_cycles = 3;
 // The threshold detector looks this long before its window for the tail it must rise above.
@@ -51,18 +66,77 @@ struct Options {
     std::string source = "battues_null.monitor";
     int rate = 48000;
     std::string out = "templates.bin";
+    bool carried = false;                 // the browser build's sound, not FluidSynth's
+    std::optional<double> start_fraction;  // with carried; none: the browser's
 };
 
 Options parse(int argc, char** argv) {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string name = argv[i];
+        if (name == "--carried") {
+            options.carried = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) throw std::invalid_argument("no value for " + name);
         if (name == "--source") options.source = argv[i + 1];
         else if (name == "--rate") options.rate = std::stoi(argv[i + 1]);
         else if (name == "--out") options.out = argv[i + 1];
+        else if (name == "--start-fraction") options.start_fraction = std::stod(argv[i + 1]);
         else throw std::invalid_argument("unknown option " + name);
     }
+    if (options.start_fraction && (!options.carried || *options.start_fraction < 0 || *options.start_fraction >= 1))
+        throw std::invalid_argument("--start-fraction goes with --carried, from 0 up to 1");
     return options;
+}
+
+// Every round of the three notes, through the program's FluidSynth port.
+bool playThroughFluidSynth() {
+    FluidSynthPort port;
+    SystemClock clock;
+    TMidi midi(port, clock, [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
+    if (midi.sortie == 0) return false;
+    for (int round = 0; round <= rounds; ++round)
+        for (int note : notes) {
+            midi.joue(note, rhythm::click_ms);
+            clock.sleep(note_spacing_ms - rhythm::click_ms);
+        }
+    // The last tail must be heard to its end, however late the output runs.
+    clock.sleep(drain_ms);
+    midi.ferme();
+    return true;
+}
+
+// The same rounds as the browser build plays the notes, in one stream at the same spacing.
+// Returns how many frames of each click come before its first sample above silence.
+std::map<int, std::size_t> playCarried(const Options& options, const bench::MonitorCapture& capture) {
+    const NoteTable table = bench::decodedCarriedNotes();
+    if (table.rate != options.rate)
+        throw std::invalid_argument("the carried notes are at " + std::to_string(table.rate) + " Hz, not " +
+                                    std::to_string(options.rate));
+    const double fraction = options.start_fraction.value_or(0);
+    std::printf("carried notes at %d Hz, onset delay %.2f frames; parts read %.2f of a frame late\n", table.rate,
+                table.onset_delay_frames, fraction);
+    std::map<int, std::size_t> silent_lead;
+    const auto frames = [&](int ms) { return static_cast<std::size_t>(ms) * static_cast<std::size_t>(table.rate) / 1000; };
+    std::vector<float> stream(frames(carried_lead_in_ms), 0.f);
+    for (int round = 0; round <= rounds; ++round)
+        for (int note : notes) {
+            const std::vector<float> click = bench::carriedClick(table, note, rhythm::click_ms, fraction);
+            if (click.empty() || click.size() > frames(note_spacing_ms))
+                throw std::runtime_error("note " + std::to_string(note) + " is not carried, or outlasts its spacing");
+            silent_lead[note] = bench::firstAboveSilence(click, 0, click.size()).value_or(0);
+            const std::size_t at = stream.size();
+            stream.resize(at + frames(note_spacing_ms), 0.f);
+            std::copy(click.begin(), click.end(), stream.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    bench::waitUntilInStep(capture);
+    bench::playThroughServer(stream, table.rate, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(carried_after_ms));
+    for (const auto& [note, frames] : silent_lead)
+        std::printf("note %d: %zu frames from its note on to its first sample above silence\n", note, frames);
+    return silent_lead;
 }
 
 // Fractions of a sample the check places its clicks at, in turn: the detector must find them too.
@@ -125,19 +199,19 @@ void checkMetre(int metre, const std::map<int, std::vector<float>>& unseen, cons
 int main(int argc, char** argv) try {
     const Options options = parse(argc, argv);
     bench::MonitorCapture capture(options.source, options.rate);
-    FluidSynthPort port;
-    SystemClock clock;
-    TMidi midi(port, clock, [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
-    if (midi.sortie == 0) return 1;
-    for (int round = 0; round <= rounds; ++round)
-        for (int note : notes) {
-            midi.joue(note, rhythm::click_ms);
-            clock.sleep(note_spacing_ms - rhythm::click_ms);
-        }
-    // The last tail must be heard to its end, however late the output runs.
-    clock.sleep(drain_ms);
-    midi.ferme();
+    std::map<int, std::size_t> silent_lead;  // carried: the frames a take lacks before its note on
+    if (options.carried) silent_lead = playCarried(options, capture);
+    else if (!playThroughFluidSynth()) return 1;
     const auto recording = capture.stop();
+    const auto fromNoteOn = [&silent_lead](int note, std::vector<float> samples) {
+        samples.insert(samples.begin(), silent_lead[note], 0.f);
+        return samples;
+    };
+    const auto templateOf = [&](int note, const std::vector<std::vector<float>>& list) {
+        bench::ClickTemplate click = bench::averageTakes(note, list, options.rate);
+        click.samples = fromNoteOn(note, std::move(click.samples));
+        return click;
+    };
 
     // Which note each take is, counted back from the last (the output may drop a note while
     // it starts): takes lie whole note spacings apart.
@@ -164,8 +238,8 @@ int main(int argc, char** argv) try {
     bench::TemplateSet seen{options.rate, {}};
     std::map<int, std::vector<float>> unseen;
     for (auto& [note, list] : by_note) {
-        unseen[note] = list.back();
-        seen.clicks.push_back(bench::averageTakes(note, {list.begin(), list.end() - 1}, options.rate));
+        unseen[note] = fromNoteOn(note, list.back());
+        seen.clicks.push_back(templateOf(note, {list.begin(), list.end() - 1}));
     }
     // How far the take left out differs from the template of the others: zero when the path
     // renders every note identically (PulseAudio's fixed 2:1 resampling does).
@@ -188,7 +262,7 @@ int main(int argc, char** argv) try {
 
     bench::TemplateSet all{options.rate, {}};
     for (auto& [note, list] : by_note) {
-        all.clicks.push_back(bench::averageTakes(note, list, options.rate));
+        all.clicks.push_back(templateOf(note, list));
         std::printf("template %d: %zu takes, %.0f ms long\n", note, list.size(),
                     all.clicks.back().samples.size() * ms_per_s / options.rate);
     }

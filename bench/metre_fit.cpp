@@ -40,11 +40,14 @@ std::vector<ScheduledNote> playbackSchedule(int metre) {
     return notes;
 }
 
-std::vector<int> possibleUnits(int metre) {
+std::vector<int> possibleUnits(int metre, const std::optional<TempoRange>& range) {
     const MetreEntry& entry = metreEntry(metre);
+    std::vector<int> positions = range ? markPositionsWithin(*range) : std::vector<int>{};
+    if (positions.empty())
+        for (int draw = 0; draw < entry.draw_size; ++draw) positions.push_back(draw + entry.first_position);
     std::vector<int> units;
-    for (int draw = 0; draw < entry.draw_size; ++draw) {
-        double unite = ms_per_minute / tempos[static_cast<std::size_t>(draw + entry.first_position)];
+    for (const int position : positions) {
+        double unite = ms_per_minute / tempos[static_cast<std::size_t>(position)];
         if (entry.unit == UnitKind::Third) unite *= third_unit_factor;
         units.push_back(playingUnit(unite));
     }
@@ -95,7 +98,7 @@ MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_
     return fit;
 }
 
-std::vector<MetreFit> fitMetres(const std::vector<HeardClick>& clicks) {
+std::vector<MetreFit> fitMetres(const std::vector<HeardClick>& clicks, const std::optional<TempoRange>& range) {
     struct Candidate {
         MetreFit fit;
         std::size_t on_grid;
@@ -109,7 +112,7 @@ std::vector<MetreFit> fitMetres(const std::vector<HeardClick>& clicks) {
             bool same_notes = compared >= 2;
             for (std::size_t k = 0; k < compared && same_notes; ++k) same_notes = clicks[k].note == schedule[k + phase].note;
             if (!same_notes) continue;
-            for (int unit : possibleUnits(metre)) {
+            for (int unit : possibleUnits(metre, range)) {
                 MetreFit fit = fitSchedule(clicks, metre, unit, phase);
                 const auto on_grid = static_cast<std::size_t>(std::count_if(
                     fit.errors_ms.begin(), fit.errors_ms.end(), [](double e) { return std::fabs(e) <= on_grid_ms; }));
@@ -130,16 +133,17 @@ std::vector<MetreFit> fitMetres(const std::vector<HeardClick>& clicks) {
     return fits;
 }
 
-std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks) {
-    auto fits = fitMetres(clicks);
+std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks, const std::optional<TempoRange>& range) {
+    auto fits = fitMetres(clicks, range);
     if (fits.empty()) return std::nullopt;
     return fits.front();
 }
 
-std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks) {
+std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks,
+                                            const std::optional<TempoRange>& range) {
     for (std::size_t first = 0; first + 1 < clicks.size(); ++first) {
         const std::vector<HeardClick> rest(clicks.begin() + static_cast<std::ptrdiff_t>(first), clicks.end());
-        const auto fit = fitMetre(rest);
+        const auto fit = fitMetre(rest, range);
         if (fit && fit->clicks == rest.size()) return TrailingFit{first, *fit};
     }
     return std::nullopt;

@@ -2,10 +2,13 @@
 // Which metre and playing unit a run of detected clicks is, and how far each click lies from
 // the schedule the rhythm player keeps: note k at the first note's instant plus its place in
 // units times the playing unit (whole milliseconds). Built from the catalogue itself, so the
-// benchmark needs nothing from the program but its sound.
+// benchmark needs nothing from the program but its sound. A teacher's exercise plays its
+// questions within a tempo range: given it, the units are those its marks make.
 
 #include <optional>
 #include <vector>
+
+#include "rhythm/tempo_range.h"
 
 namespace battues::bench {
 
@@ -17,8 +20,10 @@ struct ScheduledNote {
 // Every note of a complete playback of metre 1..30: seven cycles, then the closing note.
 std::vector<ScheduledNote> playbackSchedule(int metre);
 
-// The playing units metre 1..30 can be drawn at, in whole ms.
-std::vector<int> possibleUnits(int metre);
+// The playing units metre 1..30 can be drawn at, in whole ms, shortest first: over the metre's
+// own marks, or over the program's marks within `range` as the exercise draws them (a range
+// holding none keeps the metre's own, as the draw does).
+std::vector<int> possibleUnits(int metre, const std::optional<TempoRange>& range = std::nullopt);
 
 struct HeardClick {
     double onset_ms = 0;  // on any fixed time base
@@ -46,10 +51,12 @@ inline constexpr double on_grid_ms = 2.0;
 // The metre whose pitches match every click's note and whose schedule fits their onsets best
 // (the most clicks on the grid, then the smallest median error); nothing when none fits. The
 // first click may be any note of the first cycle (the ones before it went unheard).
-std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks);
+std::optional<MetreFit> fitMetre(const std::vector<HeardClick>& clicks,
+                                 const std::optional<TempoRange>& range = std::nullopt);
 // Every metre and unit that fits so, best first (too few clicks may leave several: a cycle's
 // first notes are the same in metres 25 and 30).
-std::vector<MetreFit> fitMetres(const std::vector<HeardClick>& clicks);
+std::vector<MetreFit> fitMetres(const std::vector<HeardClick>& clicks,
+                                const std::optional<TempoRange>& range = std::nullopt);
 
 // The metre of the last clicks: the longest run of clicks at the end that one metre's playback
 // explains from its first note on (earlier clicks are another playback's, heard late). Returns
@@ -58,7 +65,8 @@ struct TrailingFit {
     std::size_t first = 0;
     MetreFit fit;
 };
-std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks);
+std::optional<TrailingFit> fitTrailingMetre(const std::vector<HeardClick>& clicks,
+                                            const std::optional<TempoRange>& range = std::nullopt);
 
 // The same for a known metre and unit, the first click being note `first_slot` of the playback.
 MetreFit fitSchedule(const std::vector<HeardClick>& clicks, int metre, int unit_ms, std::size_t first_slot = 0);

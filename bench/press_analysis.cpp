@@ -69,12 +69,13 @@ public:
             const auto from = static_cast<std::size_t>(std::max(0.0, frameOf(question.asked.press_ns)));
             const auto to = static_cast<std::size_t>(std::max(0.0, frameOf(question.ended_ns)));
             const auto found = detectClicks(samples_, from, to, *templates);
-            std::vector<HeardClick> heard;
+            std::vector<HeardClick> heard, heard_in_samples;
             std::size_t other_sounds = 0;
             double last_other = -1e300;
             for (const auto& click : found) {
                 if (click.match >= click_match) {
                     heard.push_back({msOfFrame(click.onset), click.note});
+                    heard_in_samples.push_back({click.onset * ms_per_s / options_.rate, click.note});
                 } else {
                     // Triggers on one sound follow each other closely: counted once.
                     if (msOfFrame(click.onset) - last_other > other_sound_gap_ms) ++other_sounds;
@@ -88,7 +89,7 @@ public:
                 for (const auto& click : heard)
                     if (click.onset_ms < pause_.from_ns / ns_per_ms) metre_clicks.push_back(click);
             }
-            const auto fit = fitTrailingMetre(metre_clicks);
+            const auto fit = fitTrailingMetre(metre_clicks, options_.tempo);
             if (!fit) {
                 std::printf("%-30s %zu clicks, no metre fits them:", question.kind.c_str(), heard.size());
                 for (const auto& click : heard) std::printf(" %.1f/%d", click.onset_ms - heard.front().onset_ms, click.note);
@@ -155,13 +156,21 @@ public:
                     if (click.onset_ms < pause_.from_ns / ns_per_ms) before.push_back(click);
                 std::optional<MetreFit> chosen;
                 std::optional<Spread> chosen_spread;
-                for (const auto& candidate : fitMetres(before)) {
+                for (const auto& candidate : fitMetres(before, options_.tempo)) {
                     const auto spread = reportPause(own, candidate, false);
                     if (spread && better(*spread, chosen_spread)) chosen = candidate, chosen_spread = spread;
                 }
                 reportPause(own, chosen.value_or(fit->fit), true);
             }
-            else reportFit(fit->fit);
+            else if (options_.grid_in_samples) {
+                // The same clicks, metre, unit and first note, counted in samples.
+                const auto offset = static_cast<std::ptrdiff_t>(first - heard.begin());
+                const std::vector<HeardClick> counted(heard_in_samples.begin() + offset, heard_in_samples.end());
+                reportFit(fitSchedule(counted, fit->fit.metre, fit->fit.unit_ms, fit->fit.first_slot),
+                          "in the recording's samples");
+                std::printf("      on the steady clock: |error| median %.3f max %.3f ms  drift %+.3f ms/10 s\n",
+                            fit->fit.median_abs_ms, fit->fit.max_abs_ms, fit->fit.drift_ms_per_10s);
+            } else reportFit(fit->fit);
         }
     }
 
@@ -193,11 +202,12 @@ public:
         return back;
     }
 
-    void reportFit(const MetreFit& fit) const {
+    void reportFit(const MetreFit& fit, const char* counted = nullptr) const {
         std::printf("    metre %2d u=%4d ms  clicks %3zu%s  |error| median %.3f max %.3f ms  first %+.3f ms  "
-                    "drift %+.3f ms/10 s\n",
+                    "drift %+.3f ms/10 s%s%s\n",
                     fit.metre, fit.unit_ms, fit.clicks, fit.complete ? " (whole)" : "", fit.median_abs_ms,
-                    fit.max_abs_ms, fit.first_error_ms, fit.drift_ms_per_10s);
+                    fit.max_abs_ms, fit.first_error_ms, fit.drift_ms_per_10s, counted ? ", " : "",
+                    counted ? counted : "");
         if (!options_.verbose) return;
         std::printf("    errors, ms:");
         for (double error : fit.errors_ms) std::printf(" %+.3f", error);

@@ -7,7 +7,11 @@
 //                  [--pause-pids PID,PID] [--frames-per-read 128] [--clicks-out FILE]
 //                  [--keep DIR]      (the recording and the presses, kept)
 //   sound_at_press --analyse DIR --templates DIR/templates.bin [--rate 48000] [--verbose]
-//                  (analyses them again; --verbose: every click's error)
+//                  [--tempos LOW,HIGH] [--grid-in-samples]
+//                  (analyses them again; --verbose: every click's error; --tempos: the
+//                  questions were drawn within a teacher's exercise's range of marks;
+//                  --grid-in-samples: the notes were placed on the sink's clock, as a
+//                  browser's audio context places them, and are counted in its samples)
 //
 // presses: the question button 1 s after start; the metre heard to its end (at most --cap-s),
 //   STOP; the question button again 1 s later; STOP; 8 s of silence; the question button; STOP;
@@ -38,6 +42,7 @@
 #include "bench/press_analysis.h"
 #include "bench/press_record.h"
 #include "bench/x_pointer.h"
+#include "rhythm/tempo_range.h"
 
 namespace {
 
@@ -84,13 +89,37 @@ struct Options {
     std::string keep;           // a folder for the recording and the presses, to analyse again
     bool analyse_only = false;  // analyse what --keep holds instead of running
     bool verbose = false;       // every click's error, not only their summary
+    std::optional<TempoRange> tempo;
+    bool grid_in_samples = false;
 };
+
+// "LOW,HIGH": two marks, as an exercise file's tempo range, holding one of the program's marks.
+TempoRange parseTempoRange(const std::string& text) {
+    const auto comma = text.find(',');
+    std::size_t low_end = 0, high_end = 0;
+    TempoRange range;
+    try {
+        if (comma == std::string::npos) throw std::invalid_argument(text);
+        range.lowest = std::stoi(text.substr(0, comma), &low_end);
+        range.highest = std::stoi(text.substr(comma + 1), &high_end);
+    } catch (const std::logic_error&) {
+        throw std::invalid_argument("--tempos takes two marks, LOW,HIGH: " + text);
+    }
+    if (low_end != comma || high_end != text.size() - comma - 1)
+        throw std::invalid_argument("--tempos takes two whole marks, LOW,HIGH: " + text);
+    if (range.lowest < slowest_mark || range.highest > fastest_mark || range.lowest > range.highest)
+        throw std::invalid_argument("--tempos: marks from " + std::to_string(slowest_mark) + " to " +
+                                    std::to_string(fastest_mark) + ", the lowest first: " + text);
+    if (markPositionsWithin(range).empty())
+        throw std::invalid_argument("--tempos: the range holds none of the program's marks: " + text);
+    return range;
+}
 
 Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; i += 2) {
-        if (std::string(argv[i]) == "--verbose") {
-            options.verbose = true;
+        if (std::string(argv[i]) == "--verbose" || std::string(argv[i]) == "--grid-in-samples") {
+            (std::string(argv[i]) == "--verbose" ? options.verbose : options.grid_in_samples) = true;
             --i;
             continue;
         }
@@ -106,6 +135,7 @@ Options parse(int argc, char** argv) {
         else if (name == "--clicks-out") options.clicks_out = value;
         else if (name == "--keep") options.keep = value;
         else if (name == "--analyse") options.keep = value, options.analyse_only = true;
+        else if (name == "--tempos") options.tempo = parseTempoRange(value);
         else if (name == "--pause-pids") {
             std::stringstream list(value);
             std::string pid;
@@ -120,7 +150,8 @@ Options parse(int argc, char** argv) {
 }
 
 bench::AnalysisOptions analysisOptions(const Options& options) {
-    return {options.rate, options.frames_per_read, options.templates, options.clicks_out, options.verbose};
+    return {options.rate, options.frames_per_read, options.templates, options.clicks_out, options.verbose,
+            options.tempo, options.grid_in_samples};
 }
 
 void sleepUntil(std::int64_t steady_ns) {

@@ -80,8 +80,12 @@ std::vector<DetectedClick> detectClicks(const std::vector<float>& recording, std
         Match best;
         const ClickTemplate* best_click = nullptr;
         for (const auto& click : templates.clicks) {
+            // A template that starts at its note on, before its first sample above silence, is
+            // looked for that much further back.
+            const auto lead = static_cast<std::ptrdiff_t>(
+                firstAboveSilence(click.samples, 0, click.samples.size()).value_or(0));
             const auto lowest = std::max<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(position),
-                                                         static_cast<std::ptrdiff_t>(trigger) - back);
+                                                         static_cast<std::ptrdiff_t>(trigger) - back - lead);
             for (auto lag = lowest; lag <= static_cast<std::ptrdiff_t>(trigger) + ahead; ++lag) {
                 const Match match = matchAt(residual, click.samples, lag, length);
                 if (match.score > best.score) best = match, best_click = &click;

@@ -4,10 +4,16 @@
 # 1 ms, median 0.3 ms off it), the clicks missing from it, and press → first click heard
 # (goal: 60 ms). Measured as the desktop's are: the sink's monitor recorded in-process on the
 # steady clock (monitor_record), the presses on the same clock, the three clicks' templates made
-# by make_templates and found by sound_at_press --analyse against the metre and unit that fit.
+# by make_templates of the browser build's own sound (--carried: the carried notes, played as the
+# page plays them, through the same sink) and found by sound_at_press --analyse against the
+# metre and unit that fit, over the tempo range of the exercise the driver opens. The page places
+# its notes on the audio context's clock, which is the sink's: the grid is counted in the
+# recording's samples, and shown on the steady clock beside it (the sink's own rate as drift).
 # Then the same run read by the end-to-end tests' energy onsets, for comparison.
 #   bash bench/web_sound.sh [QUESTIONS]   (after tools/setup.sh test: build/ and build-web/site)
-# Environment: KEEP_DIR keeps the recording and the presses (sound_at_press --analyse DIR).
+# Environment: KEEP_DIR keeps the recording, the presses, the templates and the tempo range
+# (sound_at_press --analyse DIR --templates DIR/templates.bin --tempos $(cat DIR/tempos)
+# --grid-in-samples [--verbose]).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BATTUES_SOURCE_DIR=$root
@@ -18,7 +24,14 @@ bench=$root/build/bench
 desktop_start
 record=${KEEP_DIR:-$ENV_DIR/record}
 mkdir -p "$record" && rm -f "$record/recording" "$record/stop"
-"$bench/make_templates" --rate 48000 --out "$record/templates.bin" || fail "no templates"
+"$bench/make_templates" --carried --rate 48000 --out "$record/templates.bin" >"$ENV_DIR/templates.log" ||
+  fail "no templates: $(cat "$ENV_DIR/templates.log")"
+grep -E 'carried notes|detector|unseen' "$ENV_DIR/templates.log"
+# The questions are drawn within the exercise's tempo range: the fit looks for their units only.
+tempos=$(cd "$root/tests/web" && /usr/bin/python3 -c '
+import tomllib, web_exercise
+print("%d,%d" % tuple(tomllib.loads(web_exercise.EXERCISE)["tempo"]))') || fail "no tempo range in the exercise"
+[[ -z ${KEEP_DIR:-} ]] || echo "$tempos" >"$record/tempos"
 "$bench/monitor_record" --dir "$record" 2>"$ENV_DIR/monitor_record.log" &
 recorder=$!
 env_track_pid "$recorder"
@@ -33,8 +46,9 @@ touch "$record/stop"
 wait "$recorder" || fail "the recorder failed: $(cat "$ENV_DIR/monitor_record.log")"
 echo "== what the page said of its notes: $(grep -c 'dropped' "$ENV_DIR/driver.log") dropped"
 grep -o 'battues: .*' "$ENV_DIR/driver.log" | head -20
-echo "== the click templates, as the desktop's benchmark finds them"
-"$bench/sound_at_press" --analyse "$record" --templates "$record/templates.bin" ${VERBOSE:+--verbose} ||
+echo "== the carried notes' templates, found as the desktop's benchmark finds its own"
+"$bench/sound_at_press" --analyse "$record" --templates "$record/templates.bin" --tempos "$tempos" --grid-in-samples \
+  ${VERBOSE:+--verbose} ||
   fail "the analysis failed"
 echo "== energy onsets (tests/e2e/analyse_clicks.py), for comparison"
 /usr/bin/python3 - "$ENV_DIR/sound.wav" "$ENV_DIR/presses.txt" <<'PY'
