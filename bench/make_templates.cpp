@@ -67,7 +67,7 @@ struct Options {
     int rate = 48000;
     std::string out = "templates.bin";
     bool carried = false;                 // the browser build's sound, not FluidSynth's
-    std::optional<double> start_fraction;  // with carried; none: the browser's
+    std::optional<double> start_fraction;  // with carried; none: sample for sample
 };
 
 Options parse(int argc, char** argv) {

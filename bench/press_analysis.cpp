@@ -163,8 +163,8 @@ public:
                 reportPause(own, chosen.value_or(fit->fit), true);
             }
             else if (options_.grid_in_samples) {
-                // The same clicks, metre, unit and first note, counted in samples.
-                const auto offset = static_cast<std::ptrdiff_t>(first - heard.begin());
+                // The clicks of the fit above, with its metre, unit and first note, counted in samples.
+                const auto offset = static_cast<std::ptrdiff_t>(fit->first);
                 const std::vector<HeardClick> counted(heard_in_samples.begin() + offset, heard_in_samples.end());
                 reportFit(fitSchedule(counted, fit->fit.metre, fit->fit.unit_ms, fit->fit.first_slot),
                           "in the recording's samples");

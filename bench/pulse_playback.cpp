@@ -24,14 +24,14 @@ void check(int result, int error, const char* what) {
 }  // namespace
 
 void playThroughServer(const std::vector<float>& mono, int rate, const std::string& sink) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = static_cast<std::uint32_t>(rate);
-    spec.channels = channels;
+    pa_sample_spec sample_format{};
+    sample_format.format = PA_SAMPLE_FLOAT32NE;
+    sample_format.rate = static_cast<std::uint32_t>(rate);
+    sample_format.channels = channels;
     int error = 0;
     const std::unique_ptr<pa_simple, StreamCloser> stream(
         pa_simple_new(nullptr, "battues-bench", PA_STREAM_PLAYBACK, sink.empty() ? nullptr : sink.c_str(),
-                      "carried clicks", &spec, nullptr, nullptr, &error));
+                      "carried clicks", &sample_format, nullptr, nullptr, &error));
     if (!stream) throw std::runtime_error(std::string("cannot play: ") + pa_strerror(error));
     std::vector<float> interleaved;
     for (std::size_t start = 0; start < mono.size(); start += frames_per_write) {
