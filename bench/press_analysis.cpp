@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -65,6 +66,8 @@ public:
         std::printf("window shown %.0f ms after start\n", (window_ns_ - started_ns_) / ns_per_ms);
         std::ofstream clicks_out;
         if (!options_.clicks_out.empty()) clicks_out.open(options_.clicks_out, std::ios::app);
+        // Each sound found: the question, its onset (steady clock, ms), its note, its match.
+        clicks_out << std::fixed << std::setprecision(3);
         for (const auto& question : questions_) {
             const auto from = static_cast<std::size_t>(std::max(0.0, frameOf(question.asked.press_ns)));
             const auto to = static_cast<std::size_t>(std::max(0.0, frameOf(question.ended_ns)));
@@ -73,6 +76,9 @@ public:
             std::size_t other_sounds = 0;
             double last_other = -1e300;
             for (const auto& click : found) {
+                if (clicks_out)
+                    clicks_out << question.kind << '\t' << msOfFrame(click.onset) << '\t' << click.note << '\t'
+                               << click.match << '\n';
                 if (click.match >= click_match) {
                     heard.push_back({msOfFrame(click.onset), click.note});
                     heard_in_samples.push_back({click.onset * ms_per_s / options_.rate, click.note});
