@@ -29,15 +29,25 @@ void NotePlacement::anchor(TimelinePoint when, TimelinePoint now, const AudioRea
     // by up to 15 ms), it is never dropped, and the notes after it keep their spacing from it.
     anchor_when_ = std::min(when, now);
     anchor_place_ = std::ceil((reading.rendered + seconds(render_margin) + lead_) * rate_) / rate_;
-    anchor_ahead_ = mapped(now) - heardNow(reading);
     anchored_ = true;
+    ahead_known_ = false;
+    learnAhead(now, reading);
+}
+
+void NotePlacement::learnAhead(TimelinePoint now, const AudioReading& reading) {
+    // A context that is starting, or has only just started, cannot tell yet what it plays: the
+    // mapping's distance from what is heard is learnt at its first report.
+    if (ahead_known_ || reading.heard < 0) return;
+    anchor_ahead_ = mapped(now) - reading.heard;
+    ahead_known_ = true;
 }
 
 std::optional<double> NotePlacement::placeNoteOn(TimelinePoint when, TimelinePoint now,
                                                  const AudioReading& reading) {
     const bool new_playback = !anchored_ || when - last_note_on_ >= playback_gap;
-    const bool stalled =
-        anchored_ && std::abs(mapped(now) - heardNow(reading) - anchor_ahead_) > seconds(stall_drift);
+    if (anchored_) learnAhead(now, reading);
+    const bool stalled = anchored_ && ahead_known_ && reading.heard >= 0 &&
+                         std::abs(mapped(now) - reading.heard - anchor_ahead_) > seconds(stall_drift);
     if (new_playback || stalled) anchor(when, now, reading);
     last_note_on_ = when;
     const double place = onFrame(mapped(when));

@@ -58,13 +58,15 @@ private:
     // What is heard at `now`: the context's report, or what it renders when it cannot tell.
     static double heardNow(const AudioReading& reading);
     void anchor(TimelinePoint when, TimelinePoint now, const AudioReading& reading);
+    void learnAhead(TimelinePoint now, const AudioReading& reading);
 
     const double lead_;
     const double rate_;
     bool anchored_ = false;
     TimelinePoint anchor_when_{};
     double anchor_place_ = 0;
-    double anchor_ahead_ = 0;  // how far the mapping lay ahead of what was heard, when taken
+    double anchor_ahead_ = 0;  // how far the mapping lay ahead of what was heard, when first told
+    bool ahead_known_ = false;
     TimelinePoint last_note_on_{};
 };
 

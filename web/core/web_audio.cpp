@@ -12,6 +12,7 @@ EM_JS(void, audio_add_release, (int key, int index, const short* tail, int frame
     battuesSound.addRelease(key, index, HEAP16.subarray(tail >> 1, (tail >> 1) + frames));
 });
 EM_JS(int, audio_running, (), { return battuesSound.running() ? 1 : 0; });
+EM_JS(int, audio_starting, (), { return battuesSound.starting() ? 1 : 0; });
 EM_JS(double, audio_heard, (), { return battuesSound.heardNow(); });
 EM_JS(double, audio_rendered, (), { return battuesSound.renderedNow(); });
 EM_JS(void, audio_resume, (), { battuesSound.resume(); });
@@ -36,6 +37,7 @@ void BrowserAudio::loadNote(const NoteSound& note, int rate) {
 AudioReading BrowserAudio::read() {
     AudioReading reading;
     reading.running = audio_running() != 0;
+    reading.starting = !reading.running && audio_starting() != 0;
     reading.heard = audio_heard();
     reading.rendered = audio_rendered();
     return reading;

@@ -15,6 +15,10 @@ struct AudioReading {
     // The context time of the next frame it renders (currentTime): a note started before it
     // would sound late.
     double rendered = 0;
+    // Not yet running, but starting for the first time, a gesture having asked it: its clock
+    // stands at 0 until it plays, so a note started on it now sounds as the clock starts, never
+    // late. The page stops what was started so if the context does not play within 150 ms.
+    bool starting = false;
 };
 
 class WebAudio {

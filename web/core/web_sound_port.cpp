@@ -67,13 +67,15 @@ void WebSoundPort::readyToSound() {
     // lead of the notes before ends here, and the note takes its playback's mapping afresh.
     if (waits_ != nullptr && waits_->dropLeadIfIdle()) placement_.startPlayback();
     if (open_handle_ == 0) return;
+    // A context that plays, or that the pupil's press is starting, takes the note now: its place
+    // stands on the context's own clock. Waiting here would push the note's stamp later.
     AudioReading reading = audio_.read();
-    if (reading.running && reading.heard >= 0) return;
+    if (reading.running || reading.starting) return;
     audio_.resume();
     for (int waited = 0; waited < start_timeout_ms; waited += start_poll_ms) {
-        clock_.sleep(start_poll_ms);
         reading = audio_.read();
-        if (reading.running && reading.heard >= 0) return;
+        if (reading.running || reading.starting) return;
+        clock_.sleep(start_poll_ms);
     }
 }
 
@@ -102,7 +104,7 @@ MidiResult WebSoundPort::send(MidiHandle handle, std::uint32_t message, Timeline
 MidiResult WebSoundPort::noteOn(int key, TimelinePoint when) {
     if (release_frames_.find(key) == release_frames_.end()) return midi_error_dropped;
     const AudioReading reading = audio_.read();
-    if (!reading.running) {
+    if (!reading.running && !reading.starting) {
         std::cerr << "battues: note " << key << " dropped, the audio context is not running\n";
         return midi_error_dropped;
     }

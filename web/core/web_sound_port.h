@@ -31,8 +31,8 @@ public:
     MidiResult open(MidiHandle& handle) override;
     MidiResult send(MidiHandle handle, std::uint32_t message, TimelinePoint when) override;
     MidiResult close(MidiHandle handle) override;
-    // Asks a suspended context to play and waits, at most start_timeout, until it tells what
-    // it plays.
+    // Asks a suspended context to play and waits, at most start_timeout, until it plays or is
+    // starting.
     void readyToSound() override;
     TimelinePoint lastSoundingTime() const override { return last_heard_at_; }
 

@@ -14,6 +14,13 @@ const battuesSound = (function () {
   const notes = new Map();   // key -> {rate, held: Float32Array, releases: [Float32Array]}
   const buffers = new Map(); // key -> {held: AudioBuffer, releases: [AudioBuffer]}
   const voices = new Map();  // voice id -> the held part's AudioBufferSourceNode
+  // The context's first start, asked by a gesture: the notes started before its clock runs
+  // sound as it starts, unless it has not started within startTimeoutMs (the core's own bound):
+  // then they are stopped unheard, as a note that could not sound on time is never played late.
+  const startTimeoutMs = 150;
+  // null until a gesture asks; then "asked" (waiting: the sources started meanwhile), "done"
+  // or "failed".
+  let firstStart = null;
 
   function contextClass() {
     return typeof AudioContext !== "undefined" ? AudioContext
@@ -58,7 +65,41 @@ const battuesSound = (function () {
     source.buffer = buffer;
     source.connect(context.destination);
     source.start(Math.max(at, 0));
+    if (firstStart !== null && context.state !== "running") {
+      // A release's tail after the first start failed would sound whenever the context plays.
+      if (firstStart.state === "failed") source.stop();
+      else if (firstStart.state === "asked") firstStart.waiting.push(source);
+    }
     return source;
+  }
+
+  function firstStartFailed(why) {
+    if (firstStart.state !== "asked") return;
+    firstStart.state = "failed";
+    for (const source of firstStart.waiting) source.stop();
+    if (firstStart.waiting.length > 0)
+      console.warn("battues: " + firstStart.waiting.length + " notes dropped, " + why);
+    firstStart.waiting = [];
+  }
+
+  function resumeContext() {
+    if (context === null || context.state === "running") return;
+    const promise = context.resume();
+    if (firstStart !== null || context.currentTime > 0) {
+      promise.catch(function () {});
+      return;
+    }
+    firstStart = {state: "asked", waiting: []};
+    promise.then(function () {
+      if (firstStart.state !== "asked") return;
+      firstStart.state = "done";
+      firstStart.waiting = [];
+    }, function () {
+      firstStartFailed("the audio context could not start");
+    });
+    setTimeout(function () {
+      if (context.state !== "running") firstStartFailed("the audio context did not start within " + startTimeoutMs + " ms");
+    }, startTimeoutMs);
   }
 
   return {
@@ -70,12 +111,10 @@ const battuesSound = (function () {
     // From a user's gesture: makes the context if need be, and resumes it.
     unlock: function () {
       makeContext();
-      if (context !== null && context.state !== "running") context.resume().catch(function () {});
+      resumeContext();
     },
 
-    resume: function () {
-      if (context !== null && context.state !== "running") context.resume().catch(function () {});
-    },
+    resume: resumeContext,
 
     // The core's samples (16-bit, copied now: the view into its memory does not last).
     addNote: function (key, rate, held) {
@@ -88,6 +127,13 @@ const battuesSound = (function () {
     },
 
     running: function () { return context !== null && context.state === "running"; },
+
+    // Suspended before it has ever played, a gesture having asked it to: its clock stands at 0
+    // until it plays.
+    starting: function () {
+      return context !== null && context.state !== "running" && context.currentTime === 0 &&
+        firstStart !== null && firstStart.state === "asked";
+    },
 
     // The context time heard at this instant: the output's own report, else what is rendered
     // less the output's latency; -1 while the context cannot tell (it has not played yet).

@@ -145,6 +145,30 @@ TEST(NotePlacement, AStalledContextGetsANewMappingRatherThanEveryNoteDropped) {
     EXPECT_NEAR(*place, soonest(reading) + lead_ms / 1000, 1.0 / rate);
 }
 
+// The pupil's first press starts the context: its clock stands at 0 and it tells nothing of what
+// it plays. The first note takes the soonest place on that clock; the context starts 40 ms
+// later, renders 31 to 61 ms ahead of what it hears, and the playback keeps its grid, its
+// mapping never taken again for the distance first told.
+TEST(NotePlacement, APlaybackStartedOnAStartingContextKeepsItsGridOnceTheContextTells) {
+    NotePlacement placement(lead, rate);
+    const AudioReading starting{false, -1, 0, true};
+    const std::optional<double> first = placement.placeNoteOn(at(1000), at(1000), starting);
+    ASSERT_TRUE(first);
+    EXPECT_NEAR(*first, soonest(starting), 1e-9);
+    // Once started (at 1040), the context's clock runs with the timeline, 40 ms behind it.
+    const double started_ms = 40;
+    const double ahead_ms[] = {61, 31, 45, 58, 33};
+    for (int k = 1; k <= 5; ++k) {
+        const double stamp_ms = 1000 + 500.0 * k;
+        const double sent_ms = stamp_ms - lead_ms;
+        const double heard_s = (sent_ms - 1000 - started_ms) / 1000 - 0.020;  // 20 ms to the ear
+        const std::optional<double> place =
+            placement.placeNoteOn(at(stamp_ms), at(sent_ms), contextAt(heard_s, ahead_ms[k - 1]));
+        ASSERT_TRUE(place) << k;
+        EXPECT_NEAR(*place - *first, 0.5 * k, 1.0 / rate) << k;
+    }
+}
+
 TEST(NotePlacement, ANoteOffIsNeverDroppedAndNeverPlacedInWhatIsRendered) {
     NotePlacement placement(lead, rate);
     const std::optional<double> on = placement.placeNoteOn(at(0), at(0), contextAt(5));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "midi/tmidi.h"
@@ -22,7 +23,7 @@ public:
     AudioReading read() override {
         if (!running && resumed && ++reads_since_resume >= reads_to_start) running = true;
         const double heard = running ? 3.0 + clock_.now() / 1000.0 : -1;
-        return {running, heard, running ? heard + 0.010 : 0};
+        return {running, heard, running ? heard + 0.010 : 0, !running && resumed && starts_when_resumed};
     }
     void resume() override { resumed = true; }
     void startHeld(int voice, int key, double at) override { starts.push_back({voice, key, -1, at}); }
@@ -40,6 +41,7 @@ public:
     bool running = true;
     bool resumed = false;
     int reads_to_start = 3;  // once resumed; a large number: it never starts
+    bool starts_when_resumed = false;  // tells it is starting, its clock at 0, once resumed
     int reads_since_resume = 0;
     std::vector<int> loaded_keys;
     std::vector<Call> starts;
@@ -120,6 +122,25 @@ TEST(WebSoundPort, ALockedContextIsResumedBeforeTheFirstStampAndItsNotePlays) {
         std::chrono::duration<double, std::milli>(midi.lastNoteHeardAt() - TimelinePoint{}).count();
     const double onset_ms = 1000.0 * carriedNotes().onset_delay_frames / carriedNotes().rate;
     EXPECT_NEAR(heard_ms - stamp_ms, 10 + NotePlacement::render_margin.count() + onset_ms, 1000.0 / rate);
+}
+
+// The context the pupil's press is starting takes the note at once, on its still clock: no
+// wait pushes the note's stamp, and the next note keeps its distance on the context's clock.
+TEST(WebSoundPort, AStartingContextTakesTheFirstNoteAtOnceOnItsStillClock) {
+    Fixture f;
+    f.audio.running = false;
+    f.audio.starts_when_resumed = true;
+    f.audio.reads_to_start = 1'000'000;
+    TMidi midi(f.port, f.clock, nullptr);
+    const std::int64_t before = f.clock.now();
+    midi.joue(rhythm::cycle_accent_note, rhythm::click_ms);
+    midi.joue(rhythm::plain_note, rhythm::click_ms);
+    EXPECT_EQ(f.clock.now() - before, 2 * rhythm::click_ms);
+    ASSERT_EQ(f.audio.starts.size(), 2u);
+    const double onset = carriedNotes().onset_delay_frames / carriedNotes().rate;
+    const double first_heard = std::ceil((NotePlacement::render_margin.count() / 1000.0 + onset) * rate) / rate;
+    EXPECT_NEAR(f.audio.starts[0].at, first_heard - onset, 1e-9);
+    EXPECT_NEAR((f.audio.starts[1].at - f.audio.starts[0].at) * rate, rhythm::click_ms * 48, 1e-6);
 }
 
 TEST(WebSoundPort, AContextThatDoesNotStartDropsTheNoteAfterABoundedWait) {
