@@ -3,8 +3,9 @@
 has already rendered. An empty page, its context resumed by one press, schedules pairs of
 one-sample impulses: the first at currentTime + MARGIN (read just before), the second 4800
 frames (0.1 s) after it, far enough ahead to start on time. Started on time, the first lies
-exactly 4800 frames before the second in the recording; started late, nearer. Every third
-trial keeps the page busy a few ms afterwards, as the page's own tasks do.
+exactly 4800 frames before the second in the recording; started late, nearer. Every other
+round of margins keeps the page busy 0.2 to 1.7 ms before the read, as the core is after a
+press, and every third trial a few ms afterwards, as the page's own tasks do.
 
 Usage: web_render_margin.py WORK_DIR TRIALS MARGIN_FRAMES...   (writes WORK_DIR/trials.json)
 """
@@ -40,6 +41,11 @@ function play(buffer, at) {
 function trial(n) {
   if (n >= trials) { window.done = true; return; }
   const margin = margins[n % margins.length];
+  // Every other trial the page works first, 0.2 to 1.7 ms, as the core does after a press.
+  if (Math.floor(n / margins.length) % 2 === 1) {
+    const until = performance.now() + 0.2 + Math.random() * 1.5;
+    while (performance.now() < until) {}
+  }
   const rendered = context.currentTime;
   play(early, rendered + margin / 48000);
   play(reference, rendered + (margin + 4800) / 48000);
