@@ -38,7 +38,7 @@ public:
     // A note's samples never start closer than this to what the context renders: its audio
     // thread may be rendering the next burst at this very moment. Chromium on PulseAudio was
     // found rendering up to 640 frames (13.3 ms) past the currentTime a page had just read
-    // (bench/web_render_margin.sh): with 6 ms, one note in 250 started up to 7 ms late.
+    // (bench/web_render_margin.sh): with 6 ms, one first note in 230 started up to 7 ms late.
     static constexpr std::chrono::milliseconds render_margin{14};
     // How long before its stamp each note after a playback's first is sent: the context's
     // bursts (Chromium on PulseAudio renders 31 to 61 ms ahead of what is heard, changing from
