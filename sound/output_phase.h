@@ -22,7 +22,7 @@ enum class OutputPhase {
     // It tells what is heard; no playback is anchored on it yet.
     unanchored,
     // A playback is anchored on too few reports, which may be off by their wander: a drift
-    // within that wander is not followed.
+    // within the wander seen since the anchor is not followed.
     rough,
     // The mapping rests on the smoothed reports: a drift beyond drift_limit is followed.
     anchored,

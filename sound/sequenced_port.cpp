@@ -232,6 +232,7 @@ void SequencedPort::anchorPlayback(TimelinePoint now, TimelinePoint first_when) 
     if (!reported) return;  // keeps the previous mapping; the watcher will notice a dead output
     heard_filter_.add(now, *reported);
     moveTo(heard_filter_.readings() < HeardFilter::window ? OutputPhase::rough : OutputPhase::anchored, now);
+    wander_since_rough_anchor_ = heard_filter_.wander();
     mapping_.anchor(now, *heard_filter_.heardAt(now));
     mapping_.setRate(heard_filter_.rate().value_or(1.0));
     // A playback whose first note can no longer find its place unrendered is late as a whole,
@@ -271,6 +272,10 @@ void SequencedPort::followOutput(TimelinePoint now, bool at_note) {
         heard_filter_.breakLine();
     }
     heard_filter_.add(now, *reported);
+    // Wine's reports, just after its stream plays again, may wander for a few hundred ms and
+    // then settle: the doubt of a rough anchor keeps what they showed meanwhile.
+    if (phase_ == OutputPhase::rough)
+        wander_since_rough_anchor_ = std::max(wander_since_rough_anchor_, heard_filter_.wander());
     if (!at_note) return;
     takeRate(now);
     followDrift(now);
@@ -306,7 +311,7 @@ void SequencedPort::followDrift(TimelinePoint now) {
     const double heard = *heard_filter_.heardAt(now);
     const double drift = mapping_.driftAt(now, heard);
     const double doubt = phase_ == OutputPhase::rough
-                             ? std::min(heard_filter_.wander(), static_cast<double>(clock_wander.count()))
+                             ? std::min(wander_since_rough_anchor_, static_cast<double>(clock_wander.count()))
                              : 0.0;
     if (std::abs(drift) <= static_cast<double>(drift_limit.count()) + doubt) return;
     const double rate = heard_filter_.rate().value_or(1.0);

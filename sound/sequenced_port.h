@@ -202,6 +202,9 @@ private:
     TimelinePoint started_at_ GUARDED_BY(mutex_){};        // when the output was last started
     SoundEngine::Tick last_render_seen_ GUARDED_BY(mutex_) = 0;
     double heard_at_last_look_ GUARDED_BY(mutex_) = 0;     // the heard tick, as last reported
+    // The most the reports have wandered since the playback was anchored roughly: how far its
+    // first report may have been off, long after the window of the filter has forgotten it.
+    double wander_since_rough_anchor_ GUARDED_BY(mutex_) = 0;
     unsigned underflows_told_ GUARDED_BY(mutex_) = 0;      // the output's gaps already told in the log
     TimelinePoint next_start_allowed_ GUARDED_BY(mutex_){};
     std::thread watcher_;

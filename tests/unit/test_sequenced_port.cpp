@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "sound/sequenced_port.h"
 #include "midi/tmidi.h"
@@ -80,7 +82,16 @@ public:
         }
         // A server's reports wander around the truth (from `wander_phase` on, so that tests can
     // make the first report off by any amount).
-        return heard + report_wander_ms * std::sin(1.3 * static_cast<double>(++reports_) + wander_phase);
+        return heard + report_wander_ms * std::sin(1.3 * static_cast<double>(++reports_) + wander_phase) +
+               scriptedError();
+    }
+    // How far the reports are off the truth now, from `report_errors` (ms after `errors_from`,
+    // how far off from then on).
+    double scriptedError() const {
+        double error = 0;
+        for (const auto& [from_ms, off_ms] : report_errors)
+            if (clock_.now() >= errors_from + std::chrono::milliseconds(from_ms)) error = off_ms;
+        return error;
     }
     void setWakeUp(std::function<void()>) override {}
     Tick tick() const override { return static_cast<Tick>(heard) + static_cast<Tick>(ahead_ms); }
@@ -134,6 +145,8 @@ public:
     double rate = 1.0;              // ms heard per ms of the clock: a card's clock runs its own way
     double report_wander_ms = 0.0;
     double wander_phase = 0.0;
+    std::vector<std::pair<int, double>> report_errors;
+    TimelinePoint errors_from{};
     mutable long reports_ = 0;
     TimelinePoint known_at{};
     int finds = 0;
@@ -532,6 +545,62 @@ TEST(SequencedPort, ReportsThatWanderDoNotMoveTheClicks) {
 }
 
 int ms(std::chrono::milliseconds span) { return static_cast<int>(span.count()); }
+
+TEST(SequencedPort, ReportsThatStepAfterARestartDoNotMoveTheMetre) {
+    // Wine's WASAPI position, under load, once its stream plays again after a pause: the first
+    // report is off by some 6 ms, the next ones step by 10 to 12 ms a few times within half a
+    // second, then they tell the truth, while what is heard keeps the clock's pace throughout.
+    // The playback rests on that first report: its clicks keep their spacing, none moves against
+    // the first ones (within the rounding of ticks to whole ms).
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> errors;  // from ms after the restart, how far off
+    };
+    const Case cases[] = {
+        {"a first report 6 ms ahead, five steps of 11 ms in 200 ms",
+         {{0, 6}, {15, -5}, {40, 6}, {110, -5}, {120, 6}, {180, -5}, {200, 0}}},
+        {"a first report 6 ms behind, five steps of 11 ms in 200 ms",
+         {{0, -6}, {15, 5}, {40, -6}, {110, 5}, {120, -6}, {180, 5}, {200, 0}}},
+        {"steps of 10 to 12 ms spread over half a second",
+         {{0, 5}, {60, -6}, {150, 5}, {260, -5}, {380, 6}, {470, -5}, {500, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.clicks(4, 300);
+        rig.advance(ms(SequencedPort::idle_stop_delay) + 100);
+        ASSERT_FALSE(rig.port->outputRunning());
+        rig.engine->report_errors = c.errors;
+        rig.engine->errors_from = rig.clock.now();
+        rig.clicks(12, 300);
+        const auto late = rig.lateness();
+        ASSERT_EQ(late.size(), 16u);
+        const auto [low, high] = std::minmax_element(late.begin() + 4, late.end());
+        EXPECT_LE(*high - *low, 1.0) << rig.diagnostics.str();
+        EXPECT_EQ(rig.bad_stamps, 0);
+    }
+}
+
+TEST(SequencedPort, AStepOfTheOutputInARoughPlaybackIsStillFollowed) {
+    // The server held up for 12 or 25 ms, with no jump, in a playback resting on its first
+    // report: one step of what is heard, which no wander of the reports explains. The clicks
+    // after it come back to the lateness of the first ones.
+    for (const int stall_ms : {12, 25}) {
+        SCOPED_TRACE(stall_ms);
+        Rig rig;
+        rig.clicks(3, 300);
+        ASSERT_EQ(rig.port->outputPhase(), OutputPhase::rough);
+        // Just after a look of the watcher, so that the next look finds it standing still and
+        // the one after sees the whole step at once.
+        const auto interval = SequencedPort::watch_interval.count();
+        rig.stall(static_cast<int>(100 + interval + 1 - (rig.virtual_ms + 100) % interval), stall_ms);
+        rig.clicks(6, 300);
+        const auto late = rig.lateness();
+        ASSERT_EQ(late.size(), 9u);
+        for (std::size_t i = 4; i < late.size(); ++i) EXPECT_NEAR(late[i], late.front(), 1.5) << "click " << i;
+        EXPECT_EQ(rig.bad_stamps, 0);
+    }
+}
 
 TEST(SequencedPort, PreparingTheOutputStartsNothing) {
     Rig rig;
