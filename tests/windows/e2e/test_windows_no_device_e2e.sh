@@ -16,7 +16,7 @@ win_private_prefix || fail "no Windows of the test's own"
 win_regional_settings "dd/MM/yyyy" "HH:mm:ss" "," || fail "cannot set the regional settings"
 
 win_app_start
-box=$(win_window) || fail "no window appeared: $(cat "$ENV_DIR/app.log")"
+box=$(win_window) || fail "no window appeared: $(cat "$ENV_DIR/app.log"); $(win_what_shows)"
 [[ $(window_size "$box") != 640x480 ]] || fail "the main window came before the no-device box"
 [[ $(xdotool search --onlyvisible --name "^$WIN_TITLE\$" | wc -l) -eq 1 ]] || fail "more than one window at first"
 win_dismiss_box || fail "cannot dismiss the box"

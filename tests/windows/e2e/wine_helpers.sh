@@ -65,6 +65,21 @@ win_window() {
   return 1
 }
 
+# What the screen shows when an awaited window did not come: whether the program still runs
+# (or how it ended), and every visible window's name and size.
+win_what_shows() {
+  local id
+  if kill -0 "${APP_PID:-0}" 2>/dev/null; then
+    echo "the program still runs"
+  else
+    wait "${APP_PID:-0}" 2>/dev/null
+    echo "the program has ended with status $?"
+  fi
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    echo "window \"$(xdotool getwindowname "$id" 2>/dev/null)\" $(window_size "$id")"
+  done
+}
+
 # Dismisses the no-device box with Return, as a pupil would.
 win_dismiss_box() {
   local box
