@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "web/core/note_placement.h"
+#include "web/tests/timeline_ms.h"
 
 namespace battues::web {
 namespace {
@@ -11,11 +12,6 @@ using std::chrono::milliseconds;
 
 constexpr double rate = 48000;
 constexpr double lead = 24.0 / rate;  // a carried note's onset delay, in seconds
-
-TimelinePoint at(double ms) {
-    return TimelinePoint{} + std::chrono::duration_cast<TimelinePoint::duration>(
-                                 std::chrono::duration<double, std::milli>(ms));
-}
 
 // A context that has played for a while: it hears `heard_s` at the instant read, renders
 // `ahead_ms` beyond it.

@@ -4,20 +4,12 @@
 #include <vector>
 
 #include "web/core/web_clock.h"
+#include "web/tests/timeline_ms.h"
 
 namespace battues::web {
 namespace {
 
 using std::chrono::milliseconds;
-
-TimelinePoint at(double ms) {
-    return TimelinePoint{} + std::chrono::duration_cast<TimelinePoint::duration>(
-                                 std::chrono::duration<double, std::milli>(ms));
-}
-
-double msOf(TimelinePoint point) {
-    return std::chrono::duration<double, std::milli>(point - TimelinePoint{}).count();
-}
 
 // A present that a wait moves to its end, as late as the page's timers wake it.
 class VirtualPresent final : public MonotonicClock {

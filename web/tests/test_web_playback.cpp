@@ -9,6 +9,7 @@
 #include "midi/tmidi.h"
 #include "web/core/web_clock.h"
 #include "web/core/web_sound_port.h"
+#include "web/tests/timeline_ms.h"
 
 namespace battues::web {
 namespace {
@@ -17,15 +18,6 @@ using std::chrono::milliseconds;
 
 constexpr double rate = 48000;
 constexpr double heard_at_zero_s = 3.0;  // what the context hears at the present's zero
-
-TimelinePoint at(double ms) {
-    return TimelinePoint{} + std::chrono::duration_cast<TimelinePoint::duration>(
-                                 std::chrono::duration<double, std::milli>(ms));
-}
-
-double msOf(TimelinePoint point) {
-    return std::chrono::duration<double, std::milli>(point - TimelinePoint{}).count();
-}
 
 // The present; a wait ends as late as the page's timers wake, in turn.
 class LatePresent final : public MonotonicClock {
